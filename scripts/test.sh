@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds both trees and runs every test: native unit and integration tests, and the Windows build
+# of the unit tests under Wine. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+build_tree() {  # name, extra cmake arguments...
+  local dir=build/$1
+  shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+}
+
+echo "== native build"
+build_tree native
+echo "== Windows build (i686: the shipped programs)"
+build_tree win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+
+status=0
+echo "== native tests"
+(cd build/native && ctest --output-on-failure -j"$jobs") || status=1
+
+# The Windows tests run as the 32-bit build where this kernel can start 32-bit programs; where it
+# cannot (some virtual machines leave out the 32-bit personality), the same sources are built for
+# 64-bit Windows and run under wine64, so the Win32 half of the code is still exercised.
+if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  echo "== Windows tests under Wine (i686)"
+  (cd build/win32 && ctest --output-on-failure) || status=1
+else
+  echo "== this machine cannot run 32-bit programs: Windows tests run as the x86_64 build under wine64"
+  build_tree win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake
+  (cd build/win64 && ctest --output-on-failure) || status=1
+fi
+
+exit $status
