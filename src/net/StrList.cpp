@@ -1,0 +1,145 @@
+#include "net/StrList.h"
+
+#include <algorithm>
+
+#include "platform/Platform.h"
+
+namespace kv {
+
+namespace {
+const std::string kEmpty;
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsTrailingBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+}  // namespace
+
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
+}
+
+const std::string& CStrList::Get(int index) const {
+  if (index < 0 || index >= Count() || !items_[static_cast<std::size_t>(index)]) return kEmpty;
+  return *items_[static_cast<std::size_t>(index)];
+}
+
+bool CStrList::IsAbsent(int index) const {
+  return index < 0 || index >= Count() || !items_[static_cast<std::size_t>(index)];
+}
+
+void CStrList::Set(int index, const std::string& text) {
+  if (index < 0) index = Count();
+  if (index >= Count()) items_.resize(static_cast<std::size_t>(index) + 1);
+  items_[static_cast<std::size_t>(index)] = text;
+  modified_ = true;
+}
+
+void CStrList::AddSeveral(std::initializer_list<std::string> texts) {
+  for (const auto& t : texts) Add(t);
+}
+
+void CStrList::Resize(int n) {
+  if (n <= 0) {
+    items_.clear();
+    items_.shrink_to_fit();
+  } else {
+    items_.resize(static_cast<std::size_t>(n));
+  }
+  modified_ = true;
+}
+
+void CStrList::Insert(int index, const std::string& text) {
+  if (index < 0 || index >= Count()) {
+    Set(index < 0 ? -1 : index, text);
+    return;
+  }
+  items_.insert(items_.begin() + index, text);
+  modified_ = true;
+}
+
+void CStrList::Remove(int index) {
+  if (index < 0 || index >= Count()) return;
+  items_.erase(items_.begin() + index);
+  modified_ = true;
+}
+
+void CStrList::RemoveRange(int first, int n) {
+  for (int i = first + n - 1; i >= first; --i) Remove(i);
+}
+
+void CStrList::Split(const std::string& text, char separator) {
+  Resize(0);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == separator) ++i;
+    const std::size_t start = i;
+    while (i < text.size() && text[i] != separator) ++i;
+    if (i > start) items_.emplace_back(text.substr(start, i - start));
+  }
+  modified_ = true;
+}
+
+std::string CStrList::Join(const std::string& separator) const {
+  std::string out;
+  for (int i = 0; i < Count(); ++i) {
+    if (i) out += separator;
+    out += Get(i);
+  }
+  return out;
+}
+
+int CStrList::Find(const std::string& text, bool ignoreCase, int start) const {
+  for (int i = std::max(start, 0); i < Count(); ++i) {
+    if (ignoreCase ? EqualsNoCase(Get(i), text) : Get(i) == text) return i;
+  }
+  return -1;
+}
+
+std::vector<std::string> SplitTextLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t end = bytes.find('\n', pos);
+    const bool hasBreak = end != std::string::npos;
+    if (!hasBreak) end = bytes.size();
+    std::string physical = bytes.substr(pos, end - pos);
+    pos = hasBreak ? end + 1 : end;
+    // A physical line longer than the read buffer comes out as several lines.
+    do {
+      std::string piece = physical.substr(0, CStrList::kMaxLineLength);
+      physical.erase(0, piece.size());
+      while (!piece.empty() && IsTrailingBlank(piece.back())) piece.pop_back();
+      lines.push_back(std::move(piece));
+    } while (!physical.empty());
+  }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+bool CStrList::LoadTextFile(const std::string& path) {
+  std::string bytes;
+  if (!platform::FileExists(path) || !platform::ReadWholeFile(path, bytes)) return false;
+  items_.clear();
+  for (auto& line : SplitTextLines(bytes)) items_.emplace_back(std::move(line));
+  modified_ = false;
+  return true;
+}
+
+bool CStrList::SaveTextFile(const std::string& path) {
+  const std::string native = platform::NativePath(path);
+  const auto slash = path.find_last_of("\\/");
+  if (slash != std::string::npos && !platform::CreateFolders(path.substr(0, slash), nullptr)) return false;
+  std::string bytes;
+  for (int i = 0; i < Count(); ++i) {
+    if (i) bytes += "\r\n";
+    bytes += Get(i);
+  }
+  if (!platform::WriteFileAtomic(path, bytes)) return false;
+  modified_ = false;
+  return true;
+}
+
+}  // namespace kv
