@@ -1,0 +1,160 @@
+// The market data store: the warrant catalogue and, per trading day, one day list of quote
+// records per security. Only MergeRecord and UpdateComposite write quote data.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+// Kinds of day list.
+enum SeriesKind : int {
+  kKindIndex = 0,      // market index
+  kKindStock = 1,      // underlying stock
+  kKindWarrant = 2,
+  kKindSpecial = 3,    // warrant of the special list
+  kKindComposite = 4,  // warrant composite index, computed by the client
+};
+
+struct OrderLevel {
+  float price = 0;
+  std::uint32_t volume = 0;  // 24 bits on the wire
+};
+
+// One quote. Inputs come from the station; derived values are computed when the record enters
+// its day list (not yet available: 0, except change5 = -100000 and K, D, J = 50).
+struct CHqRecord {
+  double time = 0;               // date-time: date of its day, time of the quote
+  std::int32_t volume = 0;       // cumulative lots of 100 shares
+  float price = 0;
+  std::uint32_t turnover = 0;    // cumulative, units of 100 yuan
+  std::vector<OrderLevel> first;   // first-side levels (at most 15)
+  std::vector<OrderLevel> second;  // second-side levels (at most 15)
+  std::int16_t tradeSec = 0;     // trading-second index
+
+  float changeRatio = 0;
+  float avgPrice = 0;
+  float avg10 = 0;
+  float ma1Value = 0, ma2Value = 0, ma3Value = 0;
+  float change5 = -100000.0f;
+  std::uint32_t amountRate5 = 0, amountRate15 = 0, amountRate30 = 0;
+  float amountRateRatio = 0;
+  float emaShort = 0, emaLong = 0;
+  float dif = 0, dea = 0, macd = 0;
+  float macdRatio = 0;
+  float kValue = 50.0f, dValue = 50.0f, jValue = 50.0f;
+  float bollMid = 0, bollUpper = 0, bollLower = 0;
+
+  // Cumulative turnover / cumulative volume, or the price while the volume is 0.
+  float AveragePrice() const;
+
+  static constexpr int kMaxLevels = 15;
+};
+
+struct TickEntry {
+  std::int32_t tradeSec = 0;
+  float price = 0;
+  std::int32_t volume = 0;  // lots; negative for a falling tick
+};
+
+enum SignalCode : std::int8_t { kSignalChase = -1, kSignalEntry = -2, kSignalEscape = 1, kSignalExit = 2 };
+
+struct SignalEntry {
+  std::int8_t code = 0;
+  int record = -1;   // index of the record it refers to
+  bool isNew = false;  // found live (true) or while loading (false)
+};
+
+// One security on one trading day.
+class CHqSeries {
+ public:
+  std::vector<std::unique_ptr<CHqRecord>> records;  // time order, one per 30-second slot
+  std::string code;   // market prefix + six digits
+  std::string name;   // GBK
+  float openPrice = 0;
+  float prevClose = 0;
+  int kind = kKindWarrant;
+  bool updated = false;
+  std::string filePath;  // day folder + code + "_" + name, without extension
+  float dayHigh = -100000.0f;
+  float dayLow = 100000.0f;
+  std::int32_t firstDepthSum = 0;
+  std::int32_t secondDepthSum = 0;
+  int currentPos = -1;
+  int compositeCursor = 0;
+  std::string day;  // date text of its table
+  std::vector<SignalEntry> signals;
+  std::int16_t warrantNumber = 255;
+  std::vector<std::uint8_t> tradeMarks;
+  std::vector<TickEntry> ticks;
+  std::vector<std::unique_ptr<CHqRecord>> replaced;
+
+  // Sets the code and, from it, the kind and the warrant number.
+  void SetCode(const std::string& c);
+  CHqRecord* LastRecord() const;
+  CHqRecord* CurrentRecord() const;
+  bool SetCurrentPos(int index);
+  // Index of the last record not later than t (tolerance 1e-7 day); 0 when all are later;
+  // -1 for an empty list.
+  int PositionAtTime(double t) const;
+};
+
+// Kind and warrant number of a code.
+int KindOfCode(const std::string& code);
+std::int16_t WarrantNumberOfCode(const std::string& code);
+bool IsShenzhenCode(const std::string& code);
+
+// One trading day.
+class CHqData {
+ public:
+  double date = 0;       // time part 0
+  std::string dateText;  // "%Y-%m-%d"
+  std::vector<std::unique_ptr<CHqSeries>> series;  // table order
+  CHqSeries* shanghaiIndex = nullptr;
+  CHqSeries* shenzhenIndex = nullptr;
+  std::unique_ptr<CHqSeries> composite;  // kind 4, created by UpdateComposite
+
+  CHqSeries* FindByCode(const std::string& code) const;
+  CHqSeries* FindByWarrantNumber(std::int16_t number) const;
+  CHqSeries* AddSeries(std::unique_ptr<CHqSeries> s);
+  void AlignDay(CHqSeries* s, int position);
+  void ClearUpdatedFlags();
+};
+
+// A static catalogue entry of one warrant.
+struct WarrantInfo {
+  std::string code;
+  std::string name;
+  std::string text1;  // kept, not interpreted
+  std::string stockCode;
+  std::string stockName;
+  std::string text2, text3;  // kept, not interpreted
+  std::uint32_t issueQuantity = 0;  // units of 10000
+  float exerciseRatio = 0;
+  float strikePrice = 0;
+  double issueDate = 0;
+  double otherDate = 0;  // kept, not shown
+  double exerciseStart = 0;
+  double exerciseEnd = 0;
+
+  static constexpr int kWireSize = 120;
+};
+
+// Everything the client knows about the market.
+struct MarketStore {
+  std::vector<std::unique_ptr<CHqData>> days;  // newest first
+  CHqData* dayOnShow = nullptr;
+  CHqData* boundDay = nullptr;
+  std::vector<WarrantInfo> catalogue;
+  std::vector<std::string> codesToLoad;
+  std::vector<std::string> daysToLoad;
+
+  const WarrantInfo* FindWarrant(const std::string& code) const;
+  // Walks the catalogue and moves each warrant's day list, then its underlying's, to the front;
+  // then moves every kind-0 day list to place 0.
+  void OrderTable(CHqData& day) const;
+};
+
+}  // namespace kv
