@@ -37,6 +37,9 @@ class CNetSocket {
   // the local machine or of the connection's state. errorText is empty on success.
   virtual int Connect(const std::string& host, int port, int kind, std::string& errorText);
   virtual void Close();
+  // Server side (the station, test peers): adopts an accepted TCP socket, or a bound UDP socket
+  // with its peer, as an open connection. False if this object is already open.
+  virtual bool Attach(platform::SocketHandle s, bool datagram, const platform::Endpoint& remote);
   // Called on the receive thread with the result of the readiness wait; returns a signed count
   // (> 0 data handled, 0 nothing, < 0 leave the loop).
   virtual int OnReceive(int waitResult);

@@ -1,0 +1,139 @@
+#include "market/HqData.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace kv {
+
+namespace {
+constexpr double kTimeTolerance = 1e-7;  // days
+}
+
+float CHqRecord::AveragePrice() const {
+  return volume != 0 ? static_cast<float>(static_cast<double>(turnover) / volume) : price;
+}
+
+bool IsShenzhenCode(const std::string& code) { return code.size() < 2 || code[1] != 'h'; }
+
+int KindOfCode(const std::string& code) {
+  if (code == "sh000001" || code == "sz399001") return kKindIndex;
+  if (code.size() >= 4 && ((code[2] == '0' && code[3] == '0') || (code[2] == '6' && code[3] == '0')))
+    return kKindStock;
+  if (code == "sh580989" || code == "sz038003" || code == "sz038004") return kKindSpecial;
+  return kKindWarrant;
+}
+
+std::int16_t WarrantNumberOfCode(const std::string& code) {
+  const bool sz = IsShenzhenCode(code);
+  const int kind = KindOfCode(code);
+  const int digits = code.size() > 4 ? std::atoi(code.c_str() + 4) : 0;
+  int number = 0;
+  switch (kind) {
+    case kKindIndex: number = sz ? 0 : 10000; break;
+    case kKindStock: number = digits + (sz ? 0 : 10000); break;
+    default: number = digits + (sz ? 20000 : 30000); break;
+  }
+  return static_cast<std::int16_t>(number);
+}
+
+void CHqSeries::SetCode(const std::string& c) {
+  code = c;
+  kind = KindOfCode(c);
+  warrantNumber = WarrantNumberOfCode(c);
+}
+
+CHqRecord* CHqSeries::LastRecord() const { return records.empty() ? nullptr : records.back().get(); }
+
+CHqRecord* CHqSeries::CurrentRecord() const {
+  if (currentPos < 0 || currentPos >= static_cast<int>(records.size())) return nullptr;
+  return records[static_cast<std::size_t>(currentPos)].get();
+}
+
+bool CHqSeries::SetCurrentPos(int index) {
+  if (index < 0 || index >= static_cast<int>(records.size())) return false;
+  currentPos = index;
+  return true;
+}
+
+int CHqSeries::PositionAtTime(double t) const {
+  if (records.empty()) return -1;
+  const double limit = t + kTimeTolerance;
+  if (records.back()->time <= limit) return static_cast<int>(records.size()) - 1;
+  // First record later than t; the one before it is the answer.
+  const auto it = std::upper_bound(records.begin(), records.end(), limit,
+                                   [](double v, const std::unique_ptr<CHqRecord>& r) { return v < r->time; });
+  const int idx = static_cast<int>(it - records.begin()) - 1;
+  return idx < 0 ? 0 : idx;
+}
+
+CHqSeries* CHqData::FindByCode(const std::string& code) const {
+  for (auto it = series.rbegin(); it != series.rend(); ++it)
+    if ((*it)->code == code) return it->get();
+  return nullptr;
+}
+
+CHqSeries* CHqData::FindByWarrantNumber(std::int16_t number) const {
+  for (auto it = series.rbegin(); it != series.rend(); ++it)
+    if ((*it)->warrantNumber == number) return it->get();
+  return nullptr;
+}
+
+CHqSeries* CHqData::AddSeries(std::unique_ptr<CHqSeries> s) {
+  CHqSeries* p = s.get();
+  p->day = dateText;
+  if (p->kind == kKindIndex) (IsShenzhenCode(p->code) ? shenzhenIndex : shanghaiIndex) = p;
+  series.push_back(std::move(s));
+  return p;
+}
+
+void CHqData::AlignDay(CHqSeries* s, int position) {
+  if (!s || !s->SetCurrentPos(position)) return;
+  const double t = s->records[static_cast<std::size_t>(position)]->time;
+  auto align = [&](CHqSeries* other) {
+    if (other && other != s) {
+      const int p = other->PositionAtTime(t);
+      if (p >= 0) other->currentPos = p;
+    }
+  };
+  for (auto& other : series) align(other.get());
+  align(composite.get());
+}
+
+void CHqData::ClearUpdatedFlags() {
+  for (auto& s : series) s->updated = false;
+  if (composite) composite->updated = false;
+}
+
+const WarrantInfo* MarketStore::FindWarrant(const std::string& code) const {
+  for (const auto& w : catalogue)
+    if (w.code == code) return &w;
+  return nullptr;
+}
+
+void MarketStore::OrderTable(CHqData& day) const {
+  auto& list = day.series;
+  std::size_t next = 0;
+  auto moveToFront = [&](const std::string& code) {
+    for (std::size_t i = next; i < list.size(); ++i) {
+      if (list[i]->code == code) {
+        auto item = std::move(list[i]);
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(next), std::move(item));
+        ++next;
+        return;
+      }
+    }
+  };
+  for (const auto& w : catalogue) {
+    moveToFront(w.code);
+    moveToFront(w.stockCode);
+  }
+  for (std::size_t i = 0, place = 0; i < list.size(); ++i) {
+    if (list[i]->kind == kKindIndex) {
+      std::swap(list[i], list[place]);
+      ++place;
+    }
+  }
+}
+
+}  // namespace kv
