@@ -10,20 +10,19 @@ namespace kv {
 class ProgressSink {
  public:
   virtual ~ProgressSink() = default;
+  // Shows the text, showing the window when it is hidden.
+  virtual void SetText(const std::string& text) = 0;
   // Bar range 0 to n.
   virtual void SetRange(int n) = 0;
-  // Shows the text (showing the window when it is hidden) and moves the bar to pos.
-  virtual void SetText(const std::string& text, int pos) = 0;
   virtual void SetPos(int pos) = 0;
-  virtual void Hide() = 0;
+  virtual void Hide() {}
 };
 
 class NullProgress : public ProgressSink {
  public:
+  void SetText(const std::string&) override {}
   void SetRange(int) override {}
-  void SetText(const std::string&, int) override {}
   void SetPos(int) override {}
-  void Hide() override {}
 };
 
 }  // namespace kv
