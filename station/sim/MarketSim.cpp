@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "market/Merge.h"
 #include "platform/DateTime.h"
 
 namespace kv::sim {
@@ -31,10 +32,6 @@ constexpr int kLevels = 5;
 constexpr double kFirstDayDateMin = 32874;   // 1990-01-01
 constexpr double kLastDayDateMax = 109575;   // 2199-12-31
 
-// End of the 30-second slot of a trading-second index, as a client's day list groups records
-// (the division truncates toward zero).
-int SlotEnd(int tradeSec) { return (tradeSec + 29) / 30 * 30; }
-
 // Intraday shapes over the continuous session: volume high at the open, low before lunch, a small
 // rise after it and a run-up into the close; volatility likewise, but flatter.
 double VolumeShape(int t) {
@@ -55,6 +52,7 @@ float TicksToPrice(long long ticks, long long perYuan) {
   return static_cast<float>(static_cast<double>(ticks) / static_cast<double>(perYuan));
 }
 
+// Keeps the last record of every 30-second slot, as a client's day list does when it merges them.
 void CompactToSlots(CHqSeries& s) {
   auto& recs = s.records;
   std::vector<std::unique_ptr<CHqRecord>> kept;
