@@ -1,6 +1,12 @@
 // The one socket class: an IPv4 TCP or UDP client connection, optionally through a SOCKS5 proxy
 // (no authentication or user name and password; CONNECT for TCP, UDP ASSOCIATE for datagrams),
 // with an optional receive thread that calls a virtual handler whenever data may be read.
+//
+// Threads: the receive thread reads the socket handle and calls OnReceive; the owner's thread
+// sends and closes. There is no lock: Close marks the socket closed before shutting it down, so
+// the thread leaves its loop once its current call fails, and Close then waits for it (10 s at
+// most, after which the thread is ended by force). A class that overrides OnReceive must call
+// Close in its own destructor, so that the thread is gone before the derived part is.
 #pragma once
 
 #include <atomic>
@@ -24,12 +30,23 @@ enum : int { kProxyNone = 0, kProxySocks5 = 3 };
 
 class CNetSocket {
  public:
+  // StartThread returns false instead of showing a box: the caller shows this text in a message
+  // box with this caption.
+  static constexpr const char* kStartThreadFailedText = "监听端口失败！";
+  static constexpr const char* kStartThreadFailedCaption = "岚翎权证";
+
+  static constexpr int kSendWaitMs = 40000;
+  static constexpr int kThreadJoinMs = 10000;
+  // How long the proxy may take for each of its replies before the negotiation gives up.
+  static constexpr int kProxyReplyWaitMs = 40000;
+
   CNetSocket();
   virtual ~CNetSocket();
   CNetSocket(const CNetSocket&) = delete;
   CNetSocket& operator=(const CNetSocket&) = delete;
 
-  // Stores the proxy; an existing relay control connection is closed and freed.
+  // Stores the proxy; an existing relay control connection is closed and freed. Close and a
+  // failed negotiation clear these settings, so callers set them again before every Connect.
   void SetProxy(int kind, const std::string& host, int port, const std::string& user,
                 const std::string& password);
 
@@ -38,20 +55,25 @@ class CNetSocket {
   virtual int Connect(const std::string& host, int port, int kind, std::string& errorText);
   virtual void Close();
   // Server side (the station, test peers): adopts an accepted TCP socket, or a bound UDP socket
-  // with its peer, as an open connection. False if this object is already open.
+  // with its peer, as an open connection that then owns the handle. False (the caller keeps the
+  // handle) if this object is already open or the handle is invalid.
   virtual bool Attach(platform::SocketHandle s, bool datagram, const platform::Endpoint& remote);
-  // Called on the receive thread with the result of the readiness wait; returns a signed count
-  // (> 0 data handled, 0 nothing, < 0 leave the loop).
+  // Called on the receive thread with the result of the readiness wait (always 1 for UDP, whose
+  // handler blocks in Receive); returns a signed count (> 0 data handled, 0 nothing, < 0 leave
+  // the loop). The base has nothing to read for and returns -1, which ends the loop.
   virtual int OnReceive(int waitResult);
+  // Called on the receive thread when the loop ends while the socket is still open.
   virtual void OnClose();
   virtual void ThreadLoop();
 
-  // True if the receive thread runs. On failure the caller is told through the returned false;
-  // the window layer shows "监听端口失败！".
+  // Starts the receive thread; true if it runs. False when the socket is closed, a receive thread
+  // still runs, or the thread cannot be created: the caller then shows kStartThreadFailedText
+  // captioned kStartThreadFailedCaption. selectTimeoutMs -1 waits without limit.
   bool StartThread(int selectTimeoutMs);
 
   int Send(const void* data, int len);        // the length, or -1
   int Receive(void* buffer, int capacity);    // bytes read (>= 1), or -1
+  // Readiness of the socket: > 0 ready, 0 timed out, < 0 error or closed.
   int WaitReadable(int timeoutMs) const;
   int WaitWritable(int timeoutMs) const;
 
@@ -62,11 +84,8 @@ class CNetSocket {
   double LastActivity() const { return lastActivity_.load(); }
   void SetLastActivity(double days) { lastActivity_.store(days); }
   int ProxyKind() const { return proxyKind_; }
-  // The relay address of a UDP association (valid while associated through a proxy).
+  // The relay address of a UDP association (null unless associated through a proxy).
   const platform::Endpoint* RelayAddress() const;
-
-  static constexpr int kSendWaitMs = 40000;
-  static constexpr int kThreadJoinMs = 10000;
 
  protected:
   platform::SocketHandle Handle() const { return socket_.load(); }
@@ -75,6 +94,8 @@ class CNetSocket {
   // Returns an empty text on success, else the failure text.
   std::string NegotiateSocks5();
   void ClearProxy();
+  // Marks the socket closed, then shuts it down and closes it. False if it was not open.
+  bool CloseHandle();
 
   platform::Endpoint remote_;
   std::atomic<platform::SocketHandle> socket_{platform::kInvalidSocket};
@@ -88,8 +109,14 @@ class CNetSocket {
   int proxyPort_ = 0;
   std::string proxyUser_;
   std::string proxyPassword_;
+  // Datagrams go out with the relay header built here (owner's thread only).
   std::vector<unsigned char> relayBuffer_;
   std::unique_ptr<CNetSocket> relayControl_;
+  // Set while datagrams travel through the relay. The receive thread reads this flag and never
+  // relayControl_, which Close frees before the thread has ended.
+  std::atomic<bool> viaRelay_{false};
+  // Incoming relayed datagrams with their header (receiving thread only).
+  std::vector<unsigned char> relayInBuffer_;
 };
 
 }  // namespace kv
