@@ -8,7 +8,8 @@
 #                 prefix (shared by all runs of the tree, made once) sits beside it.
 #   PROGRAM.exe   run with cmake/wine-run.sh; its exit code is the result.
 #   SCRIPT.sh     run with bash and these variables set: DISPLAY, KV_ARCH, KV_OUT, KV_WINE_RUN
-#                 (wine-run.sh with the architecture bound), KV_WINEPREFIX, KV_E2E_DIR.
+#                 (wine-run.sh with the architecture bound), KV_WINEPREFIX, KV_E2E_DIR; with
+#                 KV_TRACE set, it runs traced (bash -x).
 set -euo pipefail
 
 arch=$1

@@ -373,8 +373,7 @@ void CSkinDialog::SetFormFolder(const std::string& programFolder) {
 bool CSkinDialog::LoadForm(bool withPosition) {
   if (!hwnd_) return false;
   CFormHostWin host(hwnd_);
-  form_->Load(host, withPosition);
-  return true;
+  return form_->Load(host, withPosition);
 }
 
 bool CSkinDialog::SaveForm(bool withPosition) {
@@ -386,6 +385,8 @@ bool CSkinDialog::SaveForm(bool withPosition) {
 // ---- Edge hiding ------------------------------------------------------------------------------
 
 void CSkinDialog::EnableEdgeHiding(bool on) {
+  // Switched off while out of sight, the window would stay lost beyond the screen edge.
+  if (!on && hidden_ != HiddenEdge::None) RestoreFromEdge(false);
   edgeOn_ = on;
   hidden_ = HiddenEdge::None;
 }

@@ -55,6 +55,8 @@ class CSkinDialog {
   // Folder that holds ini\ (the program's folder unless changed, e.g. by tests).
   void SetFormFolder(const std::string& programFolder);
   const std::string& FormPath() const { return form_->Path(); }
+  // True when the form file was read (false: defaults, and a position-keeping window at the
+  // origin). SaveForm is false when the file could not be written; the user has been told.
   bool LoadForm(bool withPosition);
   bool SaveForm(bool withPosition);
 
@@ -63,6 +65,7 @@ class CSkinDialog {
   bool IsLinkHovered(int id) const;
 
   // ---- Edge hiding ----
+  // Switching it off brings a hidden window back first.
   void EnableEdgeHiding(bool on);
   bool EdgeHidingEnabled() const { return edgeOn_; }
   // Marks the window as edge-hiding with partner and starts its 400 ms timer.

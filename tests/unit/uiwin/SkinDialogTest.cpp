@@ -128,7 +128,7 @@ TEST_F(FormDialogTest, FirstStartUsesDefaultsAndASavedFarPlaceIsHeldOnScreen) {
   test::TestDialog d(IDD_T_FORM, nullptr);
   Open(d);
   d.SetCheck(IDC_T_CHECK, 1);
-  d.LoadForm(true);
+  EXPECT_FALSE(d.LoadForm(true));  // no file yet
   EXPECT_EQ(d.GetCheck(IDC_T_CHECK), 0);  // registered with -1: unchecked
   EXPECT_EQ(d.GetCheck(IDC_T_CHECK2), 1);
   EXPECT_EQ(PlaceOf(d.Hwnd()).left, 0);
@@ -258,8 +258,12 @@ TEST(SkinDialog, EdgeHidingSlidesOutAtTheTopShowsTheStripAndComesBack) {
   EXPECT_EQ(PlaceOf(d.Hwnd()).top, 0);
   EXPECT_NE(GetForegroundWindow(), d.Hwnd());
 
-  // Switched off, nothing hides.
+  // Hidden again, then switched off: it comes back and nothing hides any more.
+  d.EdgeTick();
+  ASSERT_TRUE(test::PumpUntil([&] { return PlaceOf(d.Hwnd()).top == 4 - height; }, 3000));
   d.EnableEdgeHiding(false);
+  EXPECT_EQ(d.GetHiddenEdge(), HiddenEdge::None);
+  EXPECT_EQ(PlaceOf(d.Hwnd()).top, 0);
   d.EdgeTick();
   EXPECT_EQ(d.GetHiddenEdge(), HiddenEdge::None);
   EXPECT_EQ(PlaceOf(d.Hwnd()).top, 0);
