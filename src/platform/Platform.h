@@ -100,6 +100,9 @@ std::string ExecutableFolder();
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 bool ReadWholeFile(const std::string& path, std::string& out);
+// As above, but fails (and leaves out empty) when the file holds more than maxBytes: a stray or
+// hostile file cannot make the reader allocate without bound.
+bool ReadWholeFile(const std::string& path, std::string& out, std::size_t maxBytes);
 // Creates every missing folder on the way to (and including) dir. On failure names the folder
 // that could not be made.
 bool CreateFolders(const std::string& dir, std::string* failedFolder);
