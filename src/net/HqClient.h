@@ -93,6 +93,10 @@ class LinkClock {
   virtual double Now() const = 0;
 };
 
+// Life, as the main window runs it: SetProxy (when one is configured), SetLoginNumber,
+// SetStationName and the handshake's values; Connect(station address, push port, kConnUdp);
+// StartThread(kSelectTimeoutMs); SendNotice(1). CheckLink on every timer tick. At the end
+// SendNotice(0), then Close.
 class CHqClient : public CMsgSocket {
  public:
   static constexpr int kDefaultKeepAliveSeconds = 60;
