@@ -107,11 +107,14 @@ class Market {
       r->price = price;
       r->volume = 100 * (slot + 1);
       r->turnover = static_cast<std::uint32_t>(100.0f * (slot + 1) * price) + 10u * static_cast<std::uint32_t>(slot);
-      if (KindCarriesLevels(list.kind))
+      if (KindCarriesLevels(list.kind)) {
+        std::vector<OrderLevel> bids, asks;
         for (int l = 0; l < 5; ++l) {
-          r->first.push_back({price - 0.001f * static_cast<float>(l + 1), 100u});
-          r->second.push_back({price + 0.001f * static_cast<float>(l + 1), 100u});
+          bids.push_back({price - 0.001f * static_cast<float>(l + 1), 100u});
+          asks.push_back({price + 0.001f * static_cast<float>(l + 1), 100u});
         }
+        r->SetLevels(bids, asks);
+      }
       MergeRecord(list, std::move(r), prevList);
     }
     list.currentPos = static_cast<int>(list.records.size()) - 1;

@@ -35,8 +35,7 @@ std::unique_ptr<CHqRecord> Record(double day, int hh, int mm, float price, int v
   r->price = price;
   r->volume = volume;
   r->turnover = turnover;
-  r->first = {{price - 0.001f, 50}};
-  r->second = {{price + 0.001f, 70}};
+  r->SetLevels({{price - 0.001f, 50}}, {{price + 0.001f, 70}});
   return r;
 }
 
@@ -159,8 +158,8 @@ TEST_F(HqClientLink, QuotesAreDecodedWholeAndHandedOver) {
   EXPECT_EQ(got.volume, 300);
   EXPECT_EQ(got.turnover, 9000u);
   EXPECT_NEAR(got.time, b->time, 1e-8);
-  ASSERT_EQ(got.first.size(), 1u);
-  EXPECT_EQ(got.second[0].volume, 70u);
+  ASSERT_EQ(got.LevelCount(kFirstSide), 1);
+  EXPECT_EQ(got.Level(kSecondSide, 0).volume, 70u);
   EXPECT_FALSE(queue_.TryTake());
 }
 
