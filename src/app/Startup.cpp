@@ -85,9 +85,23 @@ void Startup::Prepare() {
   session_.paths.updater = options_.appFolder + kUpdaterName;
   session_.paths.exePath = options_.exePath;
   session_.startedByUpdater = StartedByUpdater(options_.args);
+  LoadProtocol();
 
   ui_.SetRange(3);
   session_.settings.Read(session_.paths.File(kLoginSettingsFile));
+}
+
+// The installation's protocol values over the built-in ones. A value that is refused keeps its
+// built-in form, and the user learns which, since the servers may then not understand the client.
+void Startup::LoadProtocol() {
+  ProtocolConstants protocol = ProtocolConstants::Builtin();
+  std::vector<std::string> refused;
+  ProtocolConstants::LoadOverride(session_.paths.File(ProtocolConstants::kSettingsFile), protocol, &refused);
+  ProtocolConstants::SetCurrent(protocol);
+  if (refused.empty()) return;
+  std::string names;
+  for (const std::string& name : refused) names += (names.empty() ? "" : ", ") + name;
+  ui_.ShowMessage(std::string(kProtocolRefusedText) + names, kMessageCaption, MsgIcon::Warning);
 }
 
 // Step 6.
