@@ -310,12 +310,15 @@ void Startup::CleanUp() {
 }
 
 // The end of the process: the command runs (the guard is let go first, so that the program it
-// starts can take it), or else the message is shown.
+// starts can take it), or else the message is shown. A command that cannot start is not passed
+// over in silence: its own message is shown instead, or the updater is named.
 void Startup::Exit() {
   const ExitActions& exit = session_.exit;
   if (!exit.command.empty()) {
     instance_.Release();
-    if (ui_.StartProgram(exit.command) || exit.message.empty()) return;
+    if (ui_.StartProgram(exit.command)) return;
+    ui_.ShowExitMessage(exit.message.empty() ? kStartFailedText + session_.paths.updater + " !" : exit.message);
+    return;
   }
   if (!exit.message.empty()) ui_.ShowExitMessage(exit.message);
 }

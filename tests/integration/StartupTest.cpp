@@ -356,6 +356,15 @@ TEST_F(StartupTest, AcceptedUpdateEndsWithTheUpdaterCommand) {
   EXPECT_TRUE(ui.exitMessages.empty());
   EXPECT_EQ(ui.loginDialogs, 0);
   EXPECT_EQ(login.peer.Kinds(), (std::vector<std::uint8_t>{2}));
+
+  // Without the updater the user is told instead of the client vanishing without a word.
+  FakeStartupUi noUpdater;
+  noUpdater.updateChoice = UpdateChoice::kOk;
+  noUpdater.programsStart = false;
+  Startup startup(noUpdater, Options());
+  startup.Run();
+  EXPECT_EQ(noUpdater.programs.size(), 1u);
+  EXPECT_EQ(noUpdater.exitMessages, (std::vector<std::string>{"无法启动程序 " + Paths().updater + " !"}));
 }
 
 TEST_F(StartupTest, UpdateWindowOutcomes) {
