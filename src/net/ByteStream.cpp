@@ -98,6 +98,8 @@ bool ByteWriter::WriteF64(double v) {
 }
 
 bool ByteWriter::WriteLength(std::uint64_t n) {
+  // The 32-bit form is read as signed: a longer length could only be read back as an error.
+  if (n > 0x7FFFFFFFu) return false;
   if (n < 0xFF) return WriteU8(static_cast<std::uint8_t>(n));
   if (!WriteU8(0xFF)) return false;
   if (n < 0xFFFF) return WriteU16(static_cast<std::uint16_t>(n));

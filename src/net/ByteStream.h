@@ -41,6 +41,8 @@ class ByteWriter {
   bool WriteI32(std::int32_t v) { return WriteU32(static_cast<std::uint32_t>(v)); }
   bool WriteF32(float v);
   bool WriteF64(double v);
+  // The archive length prefix (see ReadLength); fails for lengths above 2^31 - 1, which the
+  // reader would refuse.
   bool WriteLength(std::uint64_t n);
   bool WriteString(const std::string& s);
 };

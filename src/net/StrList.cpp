@@ -12,12 +12,38 @@ const std::string kEmpty;
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsTrailingBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool IsGbkLead(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 0x81 && u <= 0xFE;
+}
+
+// Position of the last path separator, or npos. A GBK trail byte may be 0x5C ('\\') and is
+// part of its character, not a separator.
+std::size_t LastSeparator(const std::string& path) {
+  std::size_t last = std::string::npos;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (IsGbkLead(path[i]) && i + 1 < path.size()) {
+      ++i;
+    } else if (path[i] == '\\' || path[i] == '/') {
+      last = i;
+    }
+  }
+  return last;
+}
 }  // namespace
 
 bool EqualsNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (IsGbkLead(a[i]) && i + 1 < a.size()) {
+      // A double-byte character compares exactly: its trail byte may look like an ASCII letter.
+      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+      ++i;
+    } else if (LowerAscii(a[i]) != LowerAscii(b[i])) {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -67,7 +93,10 @@ void CStrList::Remove(int index) {
 }
 
 void CStrList::RemoveRange(int first, int n) {
-  for (int i = first + n - 1; i >= first; --i) Remove(i);
+  if (n <= 0) return;
+  // Wide enough that first + n cannot overflow; indexes outside the list are ignored.
+  const long long last = std::min<long long>(static_cast<long long>(first) + n - 1, Count() - 1);
+  for (long long i = last; i >= first && i >= 0; --i) Remove(static_cast<int>(i));
 }
 
 void CStrList::Split(const std::string& text, char separator) {
@@ -107,7 +136,9 @@ std::vector<std::string> SplitTextLines(const std::string& bytes) {
     if (!hasBreak) end = bytes.size();
     std::string physical = bytes.substr(pos, end - pos);
     pos = hasBreak ? end + 1 : end;
-    // A physical line longer than the read buffer comes out as several lines.
+    // The line break (LF or CR LF) is not part of the line, so a line of exactly the limit stays
+    // one element; a physical line longer than the limit comes out as several lines.
+    if (!physical.empty() && physical.back() == '\r') physical.pop_back();
     do {
       std::string piece = physical.substr(0, CStrList::kMaxLineLength);
       physical.erase(0, piece.size());
@@ -129,9 +160,10 @@ bool CStrList::LoadTextFile(const std::string& path) {
 }
 
 bool CStrList::SaveTextFile(const std::string& path) {
-  const std::string native = platform::NativePath(path);
-  const auto slash = path.find_last_of("\\/");
-  if (slash != std::string::npos && !platform::CreateFolders(path.substr(0, slash), nullptr)) return false;
+  const auto slash = LastSeparator(path);
+  if (slash != std::string::npos && slash > 0 &&
+      !platform::CreateFolders(path.substr(0, slash), nullptr))
+    return false;
   std::string bytes;
   for (int i = 0; i < Count(); ++i) {
     if (i) bytes += "\r\n";

@@ -21,12 +21,14 @@ class CStrList {
   const std::string& Get(int index) const;
   bool IsAbsent(int index) const;
 
-  // Replaces the element; index -1 appends. Indexes past the end grow the list with absent ones.
+  // Replaces the element; a negative index appends. Indexes past the end grow the list with
+  // absent elements.
   void Set(int index, const std::string& text);
   void Add(const std::string& text) { Set(-1, text); }
   void AddSeveral(std::initializer_list<std::string> texts);
   // Shrinking drops elements; growing adds absent elements; 0 frees everything.
   void Resize(int n);
+  // Shifts the elements at and after index up by one; at or past the end it sets (appends).
   void Insert(int index, const std::string& text);
   void Remove(int index);                 // out of range: ignored
   void RemoveRange(int first, int n);     // elements first+n-1 down to first
@@ -59,7 +61,8 @@ class CStrList {
 
 // Splits loaded file bytes into lines by the text-file rule above (shared with the record file).
 std::vector<std::string> SplitTextLines(const std::string& bytes);
-// Byte-wise ASCII case-insensitive equality (GBK bytes above 0x7F compare exactly).
+// ASCII case-insensitive equality; a GBK double-byte character (lead byte 0x81-0xFE with its
+// trail byte) compares exactly, so two different characters never match.
 bool EqualsNoCase(const std::string& a, const std::string& b);
 
 }  // namespace kv

@@ -1,0 +1,52 @@
+// The values that the client and the service's servers must share to understand each other: the
+// scramble key table, the frame header constants and markers, the handshake tokens, and where the
+// login server is. They live here and nowhere else; the built-in set can be overridden from a
+// settings file so that a deployment can change them without a new build.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+struct ProtocolConstants {
+  // Frame keys are picked from this table; a zero entry would read as "frame not keyed yet".
+  std::vector<std::uint8_t> keyTable;
+  // Header constants C0, C1, C2 and markers M1, M2 in force when a connection opens.
+  std::uint8_t c0 = 0;
+  std::uint8_t c1 = 0;
+  std::uint8_t c2 = 0;
+  std::uint8_t m1 = 0;
+  std::uint8_t m2 = 0;
+  // Sent in the handshake, and expected back from the login server.
+  std::string clientToken;
+  std::string answerToken;
+  // The login server: the default host (a name) and two alternates (IPv4 addresses).
+  std::string loginHost;
+  std::string altHost1;
+  std::string altHost2;
+
+  static constexpr std::size_t kTokenLength = 15;
+  static constexpr std::size_t kMaxKeyTable = 256;
+  static constexpr int kLoginPort = 7381;
+  // Where an installation overrides the built-in values (record-file format, section [protocol]).
+  static constexpr const char* kSettingsFile = "ini\\protocol.cfg";
+  static constexpr const char* kSettingsSection = "protocol";
+
+  // The host for a server choice of the login settings: 1 and 2 the alternates, anything else
+  // the default host.
+  const std::string& LoginHostFor(int serverChoice) const;
+
+  static bool IsValidKeyTable(const std::vector<std::uint8_t>& table);
+
+  // The values compiled into the program.
+  static const ProtocolConstants& Builtin();
+  // The set that new connections use: the built-in one until SetCurrent replaces it (start-up
+  // does so once, after loading the settings file). A set with an invalid key table is refused.
+  static ProtocolConstants Current();
+  static bool SetCurrent(const ProtocolConstants& values);
+};
+
+}  // namespace kv
