@@ -1,7 +1,8 @@
 #include "market/HqData.h"
 
 #include <algorithm>
-#include <cstdlib>
+
+#include "platform/DateTime.h"
 
 namespace kv {
 
@@ -26,14 +27,18 @@ int KindOfCode(const std::string& code) {
 std::int16_t WarrantNumberOfCode(const std::string& code) {
   const bool sz = IsShenzhenCode(code);
   const int kind = KindOfCode(code);
-  const int digits = code.size() > 4 ? std::atoi(code.c_str() + 4) : 0;
+  // The decimal value from the fifth character on (the last four digits of a real code). A code
+  // read from a file may be anything: stop at the first non-digit and never overflow.
+  int digits = 0;
+  for (std::size_t i = 4; i < code.size() && code[i] >= '0' && code[i] <= '9'; ++i)
+    digits = (digits * 10 + (code[i] - '0')) % 1000000;
   int number = 0;
   switch (kind) {
     case kKindIndex: number = sz ? 0 : 10000; break;
     case kKindStock: number = digits + (sz ? 0 : 10000); break;
     default: number = digits + (sz ? 20000 : 30000); break;
   }
-  return static_cast<std::int16_t>(number);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(number & 0xFFFF));
 }
 
 void CHqSeries::SetCode(const std::string& c) {
@@ -78,12 +83,38 @@ CHqSeries* CHqData::FindByWarrantNumber(std::int16_t number) const {
   return nullptr;
 }
 
-CHqSeries* CHqData::AddSeries(std::unique_ptr<CHqSeries> s) {
-  CHqSeries* p = s.get();
+bool CHqData::SetDate(const std::string& text) {
+  double d = 0;
+  if (!ParseDate(text, d)) return false;
+  date = d;
+  dateText = text;
+  return true;
+}
+
+void CHqData::Register(CHqSeries* p) {
   p->day = dateText;
   if (p->kind == kKindIndex) (IsShenzhenCode(p->code) ? shenzhenIndex : shanghaiIndex) = p;
+}
+
+CHqSeries* CHqData::AddSeries(std::unique_ptr<CHqSeries> s) {
+  CHqSeries* p = s.get();
+  Register(p);
   series.push_back(std::move(s));
   return p;
+}
+
+CHqSeries* CHqData::PutSeries(std::unique_ptr<CHqSeries> s) {
+  for (auto& slot : series) {
+    if (slot->code == s->code) {
+      CHqSeries* old = slot.get();
+      if (shanghaiIndex == old) shanghaiIndex = nullptr;
+      if (shenzhenIndex == old) shenzhenIndex = nullptr;
+      slot = std::move(s);
+      Register(slot.get());
+      return slot.get();
+    }
+  }
+  return AddSeries(std::move(s));
 }
 
 void CHqData::AlignDay(CHqSeries* s, int position) {
@@ -128,12 +159,17 @@ void MarketStore::OrderTable(CHqData& day) const {
     moveToFront(w.code);
     moveToFront(w.stockCode);
   }
-  for (std::size_t i = 0, place = 0; i < list.size(); ++i) {
-    if (list[i]->kind == kKindIndex) {
-      std::swap(list[i], list[place]);
-      ++place;
-    }
-  }
+  // The market indices go first, in their table order, and everything behind them keeps the order
+  // just built. (Swapping each index with the list at the front would throw the first warrants of
+  // the catalogue to wherever the indices happened to be.)
+  std::stable_partition(list.begin(), list.end(),
+                        [](const std::unique_ptr<CHqSeries>& s) { return s->kind == kKindIndex; });
+}
+
+CHqData* MarketStore::FindDay(const std::string& dateText) const {
+  for (auto it = days.rbegin(); it != days.rend(); ++it)
+    if ((*it)->dateText == dateText) return it->get();
+  return nullptr;
 }
 
 }  // namespace kv

@@ -116,11 +116,20 @@ class CHqData {
   CHqSeries* shenzhenIndex = nullptr;
   std::unique_ptr<CHqSeries> composite;  // kind 4, created by UpdateComposite
 
+  // Sets date and date text from "YYYY-MM-DD"; false (nothing changed) for anything else.
+  bool SetDate(const std::string& text);
   CHqSeries* FindByCode(const std::string& code) const;
   CHqSeries* FindByWarrantNumber(std::int16_t number) const;
+  // Appends; the day list takes this table's day, and a kind-0 list becomes its market's index.
   CHqSeries* AddSeries(std::unique_ptr<CHqSeries> s);
+  // Like AddSeries, but a day list of the same code already in the table is replaced in its place
+  // (a table never holds two day lists of one code).
+  CHqSeries* PutSeries(std::unique_ptr<CHqSeries> s);
   void AlignDay(CHqSeries* s, int position);
   void ClearUpdatedFlags();
+
+ private:
+  void Register(CHqSeries* s);
 };
 
 // A static catalogue entry of one warrant.
@@ -152,8 +161,11 @@ struct MarketStore {
   std::vector<std::string> daysToLoad;
 
   const WarrantInfo* FindWarrant(const std::string& code) const;
-  // Walks the catalogue and moves each warrant's day list, then its underlying's, to the front;
-  // then moves every kind-0 day list to place 0.
+  // The loaded table of that date, searched from the oldest to the newest; none if absent.
+  CHqData* FindDay(const std::string& dateText) const;
+  // Walks the catalogue and moves each warrant's day list, then its underlying's, to the next
+  // place at the front (codes missing in the table are skipped); then the market indices move
+  // to the very front in their table order, everything else keeping its order.
   void OrderTable(CHqData& day) const;
 };
 

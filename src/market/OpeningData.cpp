@@ -1,0 +1,266 @@
+#include "market/OpeningData.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "analysis/TradingClock.h"
+#include "market/Composite.h"
+#include "market/DayFile.h"
+#include "market/Merge.h"
+#include "market/RecordCodec.h"
+#include "market/SafeNames.h"
+#include "net/MsgSocket.h"
+#include "net/NetMsg.h"
+#include "platform/DateTime.h"
+#include "platform/Platform.h"
+#include "platform/Random.h"
+
+namespace kv {
+
+const char kOpeningSendFailedText[] = "向服务器发送读取开盘数据请求时出错！";
+const char kOpeningRecvFailedText[] = "读取权证信息时出错，服务器未响应！";
+const char kOpeningDataFailedText[] = "读取权证数据时出错，服务器未响应！";
+const char kNewDayConnectFailedText[] = "无法与行情服务器建立连接！";
+
+namespace {
+
+constexpr std::uint8_t kKindOpening = 2;
+constexpr std::uint8_t kKindDayData = 3;
+constexpr int kResultDayClosed = 2;
+constexpr int kNewDayStepMs = 500;
+constexpr int kNoSpreadRange = 8;
+
+std::string Format(const char* format, const std::string& a, const std::string& b = std::string()) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, format, a.c_str(), b.c_str());
+  return buf;
+}
+
+std::string TimeText(double dateTime) {
+  const CivilTime t = FromDays(dateTime);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+  return buf;
+}
+
+// A decimal count: an optional minus sign and digits, within 32 bits.
+bool ParseCount(const std::string& text, long long& n) {
+  std::size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+  if (i == text.size() || text.size() > 11) return false;
+  long long v = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    v = v * 10 + (text[i] - '0');
+  }
+  n = text[0] == '-' ? -v : v;
+  return n >= -2147483648LL && n <= 2147483647LL;
+}
+
+const CHqSeries* Previous(const CHqData* prevTable, const std::string& code) {
+  return prevTable ? prevTable->FindByCode(code) : nullptr;
+}
+
+void ShowStep(ProgressSink& progress, const std::string& text, int pos) {
+  progress.SetText(text);
+  progress.SetPos(pos);
+}
+
+// One day of the list that is not loaded yet: its files, then what the station sends.
+class DayLoad {
+ public:
+  DayLoad(MarketStore& store, CHqData& table, const CHqData* prevTable, CMsgSocket& link,
+          const std::string& appFolder, ProgressSink& progress)
+      : store_(store), table_(table), prevTable_(prevTable), link_(link), progress_(progress),
+        folder_(DayFolder(appFolder, table.dateText)) {}
+
+  bool Run() {
+    const int codes = static_cast<int>(store_.codesToLoad.size());
+    progress_.SetRange(codes > 2 ? codes - 2 : 0);
+    ShowStep(progress_, Format("加载 %s 权证数据 ...", table_.dateText), 1);
+    counter_ = 1;
+
+    RequestBuilder requests;
+    for (const std::string& code : store_.codesToLoad) {
+      if (!IsValidCode(code) || table_.FindByCode(code)) continue;
+      const CHqSeries* loaded = LoadDayListFromFolder(table_, folder_, code, Previous(prevTable_, code));
+      if (loaded) {
+        ++counter_;
+        if (loaded->kind == kKindWarrant)
+          ShowStep(progress_, Format("加载 %s 权证 %s ...", table_.dateText, loaded->name), counter_);
+      }
+      requests.Add(code, loaded);
+    }
+    for (const std::string& text : requests.Texts())
+      if (!Request(text)) return false;
+    return true;
+  }
+
+ private:
+  bool Request(const std::string& text) {
+    CNetMsg msg(kKindDayData);
+    msg.AddSeveral({table_.dateText, "", text, ""});
+    if (link_.SendMsg(msg) != 0) return false;
+    ByteReader* in = nullptr;
+    for (bool first = true;; first = false) {
+      CNetMsg reply;
+      const int result = link_.RecvMsg(reply, first);
+      if (result == -2) return false;
+      if (result != 0) {
+        if (result == kResultDayClosed) WriteCloseMarker(folder_);
+        return true;
+      }
+      if (!in && !(in = link_.Reader())) return false;
+      CHqSeries* downloaded = nullptr;
+      if (!ApplyDayMessage(table_, prevTable_, folder_, reply, *in, &downloaded)) return false;
+      if (downloaded) {
+        ++counter_;
+        ShowStep(progress_, Format("下载 %s 权证 %s ...", table_.dateText, downloaded->name), counter_);
+      }
+    }
+  }
+
+  MarketStore& store_;
+  CHqData& table_;
+  const CHqData* prevTable_;
+  CMsgSocket& link_;
+  ProgressSink& progress_;
+  const std::string folder_;
+  int counter_ = 1;
+};
+
+}  // namespace
+
+void RequestBuilder::Add(const std::string& code, const CHqSeries* loaded) {
+  if (!IsValidCode(code)) return;
+  std::string entry = code;
+  if (loaded && loaded->LastRecord()) entry += " " + TimeText(loaded->LastRecord()->time);
+  entry += ",";
+  if (texts_.empty() || texts_.back().size() + entry.size() > kMaxRequestText) texts_.emplace_back();
+  texts_.back() += entry;
+}
+
+bool ApplyDayMessage(CHqData& table, const CHqData* prevTable, const std::string& dayFolder,
+                     const CNetMsg& msg, ByteReader& in, CHqSeries** downloaded) {
+  if (downloaded) *downloaded = nullptr;
+  const std::string& code = msg.Get(0);
+  long long n = 0;
+  if (!ParseCount(msg.Get(2), n) || n < -1) return false;
+  const CHqSeries* prevList = Previous(prevTable, code);
+
+  if (n == -1) {
+    auto s = std::make_unique<CHqSeries>();
+    s->day = table.dateText;
+    const DayListRead got = ReadDayList(in, *s, prevList);
+    if (got == DayListRead::kHeaderFailed) return false;
+    s->SetCurrentPos(static_cast<int>(s->records.size()) - 1);
+    if (!dayFolder.empty()) s->filePath = DayFilePath(dayFolder, s->code, s->name);
+    CHqSeries* added = table.PutSeries(std::move(s));
+    WriteDayList(*added, false);  // a file that cannot be written is skipped
+    if (downloaded) *downloaded = added;
+    return got == DayListRead::kOk;
+  }
+
+  // n records for a day list of the table; read (and dropped) even without one.
+  CHqSeries* s = table.FindByCode(code);
+  for (long long i = 0; i < n; ++i) {
+    auto r = std::make_unique<CHqRecord>();
+    const RecordRead got = ReadRecord(in, table.date, *r);
+    if (got == RecordRead::kFailed) return false;
+    if (got == RecordRead::kOk && s) MergeRecord(*s, std::move(r), prevList);
+  }
+  if (s && n > 0) {
+    s->SetCurrentPos(static_cast<int>(s->records.size()) - 1);
+    if (!s->filePath.empty()) WriteDayList(*s, false);
+  }
+  return true;
+}
+
+bool ParseConnectionConstants(const std::string& field, std::uint8_t out[5]) {
+  CStrList parts;
+  parts.Split(field, ' ');
+  if (parts.Count() != 5) return false;
+  std::uint8_t v[5];
+  for (int i = 0; i < 5; ++i) {
+    long long n = 0;
+    if (!ParseCount(parts.Get(i), n) || n < 0 || n > 255) return false;
+    v[i] = static_cast<std::uint8_t>(n);
+  }
+  for (int i = 0; i < 5; ++i) out[i] = v[i];
+  return true;
+}
+
+std::string LoadOpeningData(MarketStore& store, CMsgSocket& link, const OpeningSession& session,
+                            ProgressSink& progress) {
+  CNetMsg msg(kKindOpening);
+  char value[64];
+  std::snprintf(value, sizeof value, "%.5f", session.loginValue);
+  msg.AddSeveral({session.displayName, "", value, ""});
+  if (link.SendMsg(msg) != 0) return kOpeningSendFailedText;
+  if (link.RecvMsg(msg) != 0) return kOpeningRecvFailedText;
+
+  std::uint8_t c[5];
+  if (ParseConnectionConstants(msg.Get(3), c)) link.SetConnectionConstants(c[0], c[1], c[2], c[3], c[4]);
+  CStrList days;
+  days.Split(msg.Get(1), ',');
+  store.daysToLoad.clear();
+  for (int i = 0; i < days.Count(); ++i) store.daysToLoad.push_back(days.Get(i));
+
+  bool failed = false;
+  CHqData* prevTable = nullptr;
+  for (const std::string& d : store.daysToLoad) {
+    auto table = std::make_unique<CHqData>();
+    if (!table->SetDate(d)) continue;  // never a folder name; the station's other days still load
+    TheTradingClock().SetDate(table->date);
+    if (CHqData* loaded = store.FindDay(d)) {
+      prevTable = loaded;
+      continue;
+    }
+    CHqData* current = table.get();
+    store.days.insert(store.days.begin(), std::move(table));
+    if (!DayLoad(store, *current, prevTable, link, session.appFolder, progress).Run()) {
+      failed = true;
+      break;
+    }
+    UpdateComposite(*current, true, prevTable ? prevTable->composite.get() : nullptr);
+    prevTable = current;
+  }
+  if (failed || store.days.empty()) return kOpeningDataFailedText;
+  store.dayOnShow = store.days.front().get();
+  store.boundDay = store.dayOnShow;
+  return std::string();
+}
+
+void NewDayHooks::Wait(int ms) { platform::SleepMs(ms); }
+
+std::string OpenNewDay(MarketStore& store, int spreadMs, const DataPortTarget& target,
+                       const OpeningSession& session, ProgressSink& progress, NewDayHooks& hooks) {
+  int k = 1;
+  if (spreadMs <= 0) {
+    progress.SetRange(kNoSpreadRange);
+  } else {
+    k = RandomBetween(0, spreadMs - 1) / kNewDayStepMs;
+    progress.SetRange(k);
+    for (int i = 1; i < k; ++i) {
+      ShowStep(progress, "正在读取开盘数据，请稍等...", i);
+      hooks.Wait(kNewDayStepMs);
+    }
+  }
+  ShowStep(progress, "正在初始化开盘数据...", k);
+
+  CMsgSocket link;
+  if (target.proxyKind != kProxyNone)
+    link.SetProxy(target.proxyKind, target.proxyHost, target.proxyPort, target.proxyUser, target.proxyPassword);
+  std::string error;
+  if (link.Connect(target.host, target.port, kConnTcp, error) != 0) {
+    link.Close();
+    progress.Hide();
+    return kNewDayConnectFailedText;
+  }
+  const std::string result = LoadOpeningData(store, link, session, progress);
+  link.Close();
+  progress.Hide();
+  hooks.ClearLiveLists();
+  return result;
+}
+
+}  // namespace kv

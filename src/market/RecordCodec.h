@@ -1,0 +1,53 @@
+// The byte form of one quote record, shared by the station stream and the day files
+// (little-endian):
+//   2 bytes  time word: bits 0-5 second, 6-11 minute, 12-15 hour - 8 (hours 8 to 23)
+//   1 byte   level counts: low nibble first side, high nibble second side
+//   4 bytes  price (32-bit real), 4 bytes cumulative volume, 4 bytes cumulative turnover
+//   4 bytes  per level, first side then second side: low 24 bits volume, high 8 bits the signed
+//            offset from the record's price in thousandths of a yuan
+// The date is not in the encoding: the reader takes it from the day the record belongs to.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "market/HqData.h"
+#include "net/ByteStream.h"
+
+namespace kv {
+
+constexpr std::size_t kRecordFixedBytes = 15;
+constexpr std::uint32_t kMaxLevelVolume = 0xFFFFFF;
+
+// Hours outside 8..23 cannot be encoded; they are clamped to 8:00:00 and 23:59:59.
+std::uint16_t EncodeTimeWord(int hour, int minute, int second);
+// False when the minute or the second field is above 59 (no real time of day).
+bool DecodeTimeWord(std::uint16_t word, int& hour, int& minute, int& second);
+// The time word of a date-time (its time of day, rounded to the second).
+std::uint16_t TimeWordOf(double dateTime);
+
+// The offset of a level from the record's price in thousandths, rounded half away from zero.
+// False when it falls outside -128..127: such a level cannot be encoded.
+bool LevelOffset(float recordPrice, float levelPrice, int& offset);
+OrderLevel DecodeLevel(float recordPrice, std::uint32_t word);
+
+enum class RecordRead {
+  kOk,
+  kBadTime,  // every byte of the record was read, but its time word names no time of day
+  kFailed,   // the stream ended inside the record; the record holds what was read
+};
+
+// Reads one record dated on day (a whole-day date-time). Levels are read into vectors sized
+// exactly, at most 15 a side (the nibble cannot say more).
+RecordRead ReadRecord(ByteReader& in, double day, CHqRecord& r);
+
+// Writes one record. Without levels (day lists of kinds 0 and 1) both counts are 0. A level whose
+// offset does not fit in -128..127 is left out rather than written at a wrong price (the deeper
+// levels of a side are further away still); at most 15 levels a side are written, and a level
+// volume above 24 bits is written as the largest one that fits.
+bool WriteRecord(ByteWriter& out, const CHqRecord& r, bool withLevels);
+
+// Whether a day list's records are written with their order-book levels.
+inline bool KindCarriesLevels(int kind) { return kind != kKindIndex && kind != kKindStock; }
+
+}  // namespace kv
