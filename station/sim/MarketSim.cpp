@@ -11,7 +11,7 @@ namespace kv::sim {
 namespace {
 
 // GARCH(1,1) per step on a variance ratio whose long-run mean is 1: a large move raises the
-// variance of the next moves, which then decays with a half-life of about 3 minutes.
+// variance of the next moves, which then decays with a half-life of about 2 minutes.
 constexpr double kGarchAlpha = 0.06;
 constexpr double kGarchBeta = 0.92;
 constexpr double kGarchOmega = 1.0 - kGarchAlpha - kGarchBeta;
@@ -87,6 +87,7 @@ struct MarketSim::Security {
   double dayVolume = 1;     // the day's volume level
   long long last = 0;       // last traded price, ticks
   bool lastAtAsk = true;    // the last trade lifted the offer
+  long long held = 0;       // warrants: the price a surge holds, 0 when none
   long long volume = 0;     // cumulative lots
   long long value = 0;      // cumulative ticks x lots (indices: turnover units)
   std::uint32_t emittedTurnover = 0;
@@ -274,6 +275,7 @@ void MarketSim::BeginDay(double date) {
     }
     series->prevClose = TicksToPrice(s.prevClose, s.perYuan);
     s.last = 0;
+    s.held = 0;
     s.volume = 0;
     s.value = 0;
     s.emittedTurnover = 0;
@@ -298,6 +300,7 @@ void MarketSim::PlanSurges() {
     candidates.erase(candidates.begin() + pick);
     g.code = catalogue_.infos[static_cast<std::size_t>(g.warrant)].code;
     g.start = rng.Between(1200, 12000);
+    g.holdStart = g.start - rng.Between(480, 720);
     g.runStart = g.start + rng.Between(90, 240);
     g.fadeStart = g.runStart + rng.Between(180, 600);
     g.end = std::min(kTradingSeconds, g.fadeStart + rng.Between(300, 900));
@@ -309,24 +312,28 @@ void MarketSim::PlanSurges() {
   std::sort(surges_.begin(), surges_.end(), [](const SimSurge& a, const SimSurge& b) { return a.start < b.start; });
 }
 
-void MarketSim::SurgeEffect(int warrant, int t, double& logOffset, double& volumeFactor) const {
-  logOffset = 0;
-  volumeFactor = 1;
+MarketSim::SurgeState MarketSim::SurgeAt(int warrant, int t) const {
+  SurgeState st;
   for (const SimSurge& g : surges_) {
-    if (g.warrant != warrant || t < g.start) continue;
-    if (t < g.runStart) {
-      volumeFactor = 1 + (g.volumeBoost - 1) * std::min(1.0, (t - g.start) / 60.0);
+    if (g.warrant != warrant || t < g.holdStart) continue;
+    if (t < g.start) {
+      st.hold = true;
+      st.volumeFactor = 0.7;  // the quiet before
+    } else if (t < g.runStart) {
+      st.hold = true;
+      st.volumeFactor = 1 + (g.volumeBoost - 1) * std::min(1.0, (t - g.start) / 60.0);
     } else if (t < g.fadeStart) {
-      volumeFactor = g.volumeBoost;
-      logOffset = g.gain * (t - g.runStart) / (g.fadeStart - g.runStart);
+      st.volumeFactor = g.volumeBoost;
+      st.logOffset = g.gain * (t - g.runStart) / (g.fadeStart - g.runStart);
     } else if (t < g.end) {
       const double f = static_cast<double>(t - g.fadeStart) / (g.end - g.fadeStart);
-      volumeFactor = 1 + (g.volumeBoost - 1) * std::exp(-3 * f);
-      logOffset = g.gain * (1 - g.giveBack * f);
+      st.volumeFactor = 1 + (g.volumeBoost - 1) * std::exp(-3 * f);
+      st.logOffset = g.gain * (1 - g.giveBack * f);
     } else {
-      logOffset = g.gain * (1 - g.giveBack);  // what is left of the run stays in the price
+      st.logOffset = g.gain * (1 - g.giveBack);  // what is left of the run stays in the price
     }
   }
+  return st;
 }
 
 void MarketSim::RunStep(int step) {
@@ -426,15 +433,24 @@ void MarketSim::StepContinuous(int t) {
     const WarrantInfo& info = catalogue_.infos[static_cast<std::size_t>(s.model)];
     const Security& stock = securities_[static_cast<std::size_t>(s.stock)];
     s.premium += kPremiumReversion * (m.premiumMean - s.premium) + kPremiumNoise * rng.Normal();
-    double surgeLog = 0, surgeVolume = 1;
-    SurgeEffect(s.model, t, surgeLog, surgeVolume);
+    const SurgeState surge = SurgeAt(s.model, t);
     const double fair = info.exerciseRatio * OptionValue(m.call, std::exp(stock.logPrice), info.strikePrice, s.years, m.impliedVol);
-    const double w = fair * std::exp(s.premium + surgeLog);
-    const double p = std::clamp(m.activity * sqrtVolShape * std::sqrt(surgeVolume), 0.05, 0.98);
+    if (surge.hold) {
+      // The held price is the model price: the premium takes up whatever the stock does, so the
+      // run starts from the held price without a jump.
+      if (s.held == 0) s.held = s.last > 0 ? s.last : std::max(1LL, std::llround(fair * std::exp(s.premium) * kLiPerYuan));
+      if (fair > 0) s.premium = std::log(static_cast<double>(s.held) / kLiPerYuan / fair);
+    } else {
+      s.held = 0;
+    }
+    const double w = fair * std::exp(s.premium + surge.logOffset);
+    const double p = std::clamp(m.activity * sqrtVolShape * std::sqrt(surge.volumeFactor), 0.05, 0.98);
     if (rng.Chance(p)) {
-      const long long ticks = std::clamp(std::llround(w * kLiPerYuan), s.band.down, s.band.up);
+      long long ticks = std::llround(w * kLiPerYuan);
+      if (surge.hold) ticks = s.held + (rng.Chance(0.5) ? 1 : 0);  // trades at the held bid or one above
+      ticks = std::clamp(ticks, s.band.down, s.band.up);
       // Volume follows the stock's agitation as well as the warrant's own surges.
-      const double mean = m.dailyLots * s.dayVolume * volShape * surgeVolume / kSteps / p * std::sqrt(stock.var);
+      const double mean = m.dailyLots * s.dayVolume * volShape * surge.volumeFactor / kSteps / p * std::sqrt(stock.var);
       const long long n = std::max(1LL, std::llround(mean * rng.LogNormalMean1(0.8)));
       s.lastAtAsk = ticks > s.last || (ticks == s.last && rng.Chance(0.5));
       s.last = ticks;

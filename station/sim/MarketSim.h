@@ -51,12 +51,14 @@ struct SimBatch {
   std::size_t records = 0;            // total new records
 };
 
-// A sudden burst of buying in one warrant: volume builds while the price holds (accumulation),
-// then the price runs up on heavy volume, then the volume fades and part of the gain (sometimes
-// all of it and more) is given back. Times are trading seconds (0 at 9:30:00, 14400 at 15:00:00).
+// A sudden burst of buying in one warrant. Large resting orders first hold its price still
+// (quiet), then volume builds while the price holds (accumulation), then the price runs up on
+// heavy volume, then the volume fades and part of the gain (sometimes all of it and more) is given
+// back. Times are trading seconds (0 at 9:30:00, 14400 at 15:00:00).
 struct SimSurge {
   int warrant = 0;        // index into the catalogue
   std::string code;
+  int holdStart = 0;      // the price is held from here until the run
   int start = 0;          // accumulation begins
   int runStart = 0;       // the price starts to rise
   int fadeStart = 0;      // the volume starts to fade and the price to fall back
@@ -114,7 +116,12 @@ class MarketSim {
   void StepContinuous(int tradeSec);
   void FinishDay();
   void PlanSurges();
-  void SurgeEffect(int warrant, int tradeSec, double& logOffset, double& volumeFactor) const;
+  struct SurgeState {
+    double logOffset = 0;     // added to the warrant's log price
+    double volumeFactor = 1;  // multiplies its volume
+    bool hold = false;        // its price is held where it stood
+  };
+  SurgeState SurgeAt(int warrant, int tradeSec) const;
   void Emit(Security& s, int tradeSec, bool auction);
 
   SimConfig config_;

@@ -39,6 +39,4 @@ double SimRandom::Normal() {
 
 double SimRandom::LogNormalMean1(double sigma) { return std::exp(sigma * Normal() - 0.5 * sigma * sigma); }
 
-double SimRandom::Exponential() { return -std::log(1.0 - Uniform()); }
-
 }  // namespace kv::sim

@@ -17,7 +17,6 @@ class SimRandom {
  public:
   explicit SimRandom(std::uint64_t seed) : engine_(seed) {}
 
-  std::uint64_t Bits() { return engine_(); }
   // In [0, 1), 53 random bits.
   double Uniform();
   // In [lo, hi).
@@ -30,8 +29,6 @@ class SimRandom {
   double Normal();
   // exp(N(0, sigma)) scaled to mean 1.
   double LogNormalMean1(double sigma);
-  // Exponential with mean 1.
-  double Exponential();
 
  private:
   std::mt19937_64 engine_;

@@ -68,11 +68,4 @@ double OptionValue(bool call, double S, double K, double T, double sigma) {
   return call ? S * NormalCdf(d1) - K * NormalCdf(d2) : K * NormalCdf(-d2) - S * NormalCdf(-d1);
 }
 
-double OptionDelta(bool call, double S, double K, double T, double sigma) {
-  T = std::max(T, kMinYears);
-  const double v = sigma * std::sqrt(T);
-  const double d1 = (std::log(S / K) + 0.5 * v * v) / v;
-  return call ? NormalCdf(d1) : NormalCdf(d1) - 1.0;
-}
-
 }  // namespace kv::sim

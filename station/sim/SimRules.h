@@ -33,7 +33,5 @@ PriceBand WarrantLimits(long long prevCloseLi, long long stockPrevCloseFen, doub
 // Black-Scholes value of one warrant unit on one share, without interest: call or put, stock
 // price S, strike K, years to expiry T (held at a day at least), volatility sigma.
 double OptionValue(bool call, double S, double K, double T, double sigma);
-// Delta of that value (dValue/dS): in [0, 1] for a call, [-1, 0] for a put.
-double OptionDelta(bool call, double S, double K, double T, double sigma);
 
 }  // namespace kv::sim

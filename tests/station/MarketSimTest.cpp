@@ -402,7 +402,7 @@ TEST(MarketSim, NewDayContinuesTheMarketAsIfItHadBeenGeneratedWithIt) {
   EXPECT_EQ(DayBytes(rolled->Today()), DayBytes(direct->Today()));
 }
 
-TEST(MarketSim, SurgesBringVolumeAndMoveThePrice) {
+TEST(MarketSim, SurgesHoldThePriceThenBringVolumeAndMoveIt) {
   double gainSum = 0, planned = 0;
   int surges = 0;
   for (std::uint64_t seed : {11, 12, 13}) {
@@ -421,8 +421,16 @@ TEST(MarketSim, SurgesBringVolumeAndMoveThePrice) {
           if (r->tradeSec <= t) last = r.get();
         return last;
       };
-      const int before = std::max(0, g.start - 900);
-      const double rateBefore = double(at(g.start)->turnover - at(before)->turnover) / std::max(1, g.start - before);
+      // Held still until the run: every trade at the held bid or one li above it.
+      long long lo = 1LL << 40, hi = 0;
+      for (const auto& r : s->records) {
+        if (r->tradeSec < g.holdStart + kStepSeconds || r->tradeSec >= g.runStart - kStepSeconds) continue;
+        lo = std::min(lo, Ticks(r->price, 1000));
+        hi = std::max(hi, Ticks(r->price, 1000));
+      }
+      EXPECT_LE(hi - lo, 1);
+      const int before = std::max(0, g.holdStart - 900);
+      const double rateBefore = double(at(g.holdStart)->turnover - at(before)->turnover) / std::max(1, g.holdStart - before);
       const double rateDuring = double(at(g.fadeStart)->turnover - at(g.runStart)->turnover) / (g.fadeStart - g.runStart);
       EXPECT_GT(rateDuring, 2 * rateBefore);
       gainSum += std::log(at(g.fadeStart)->price / at(g.runStart)->price);

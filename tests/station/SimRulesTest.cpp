@@ -142,14 +142,13 @@ TEST(SimRandom, SequenceIsFixedBySeed) {
 TEST(SimRandom, DistributionsHaveTheirMoments) {
   SimRandom r(7);
   const int n = 200000;
-  double sum = 0, sq = 0, ln = 0, ex = 0;
+  double sum = 0, sq = 0, ln = 0;
   int lo = 0, hi = 0;
   for (int i = 0; i < n; ++i) {
     const double z = r.Normal();
     sum += z;
     sq += z * z;
     ln += r.LogNormalMean1(0.8);
-    ex += r.Exponential();
     const int k = r.Between(-2, 2);
     ASSERT_GE(k, -2);
     ASSERT_LE(k, 2);
@@ -162,7 +161,6 @@ TEST(SimRandom, DistributionsHaveTheirMoments) {
   EXPECT_NEAR(sum / n, 0, 0.01);
   EXPECT_NEAR(sq / n, 1, 0.02);
   EXPECT_NEAR(ln / n, 1, 0.02);
-  EXPECT_NEAR(ex / n, 1, 0.02);
   EXPECT_NEAR(lo / double(n), 0.2, 0.01);
   EXPECT_NEAR(hi / double(n), 0.2, 0.01);
 }
