@@ -124,11 +124,6 @@ bool StationService::Open(std::string* error) {
   login_ = std::make_unique<LoginServer>(lc, proto_, *accounts_, *sessions_, market_->Catalogue(), market_->Codes(),
                                          hooks, log_);
 
-  // Every socket is bound before any server starts, so a port in use fails the start cleanly.
-  platform::SocketHandle loginSocket = BindSocket(o.host, o.loginPort, false, error);
-  if (loginSocket == platform::kInvalidSocket) return false;
-  if (!login_->Start(loginSocket, error)) return false;
-
   for (int k = 0; k < o.stations; ++k) {
     auto st = std::make_unique<QuoteStation>();
     st->name = kStationNames[k];
@@ -149,6 +144,11 @@ bool StationService::Open(std::string* error) {
     if (!st->data->Start(dataSocket, st->push->Port(), error)) return false;
     stations_.push_back(std::move(st));
   }
+
+  // The login server starts last: its logins list the stations and may send their clients away.
+  const platform::SocketHandle loginSocket = BindSocket(o.host, o.loginPort, false, error);
+  if (loginSocket == platform::kInvalidSocket) return false;
+  if (!login_->Start(loginSocket, error)) return false;
 
   if (o.controlPort >= 0) {
     control_ = std::make_unique<ControlServer>([this](const std::string& line) { return Execute(line); }, log_);
