@@ -57,5 +57,3 @@ void BM_CreateWithHistory(benchmark::State& state) {
 BENCHMARK(BM_CreateWithHistory)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

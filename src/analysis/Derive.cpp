@@ -16,6 +16,12 @@
 //   - the price averages (avg10, ma1..ma3) take the running mean of every visited record up to and
 //     including the first one with D >= the window; change5 and the turnover rates look at that
 //     same first record. A value whose window the scan never reaches stays "not yet available".
+//     A turnover rate that comes out 0 is tried again on the next older record until the 30-minute
+//     rate has been set, which closes the rates; setting ma3 closes the averages.
+//   - the scan ends once KDJ, Bollinger, averages and rates are all closed (at most the longest
+//     window, 240 records at 120 minutes), or when the records run out.
+// A stored record derived again (position >= 0) clears its averages and rates first; its change,
+// day average price, avg10 and change5 are kept (none of them depends on the parameters).
 // Sums: the running price sum, the Bollinger sum and sum of squares are doubles; turnovers are
 // summed in 64 bits (the preceding day's total is added when the scan crosses into it, which can
 // pass 32 bits for a market index) and a rate is the integer quotient H / D.

@@ -75,8 +75,15 @@ DayListRead ReadDayList(ByteReader& in, CHqSeries& s, const CHqSeries* prevDay) 
     return DayListRead::kHeaderFailed;
   s.SetCode(code);
   s.name = name;
+  // Everything that was derived from the old records goes with them, so a list read again does
+  // not count its ticks and depth twice.
   s.records.clear();
   s.replaced.clear();
+  s.ticks.clear();
+  s.signals.clear();
+  s.firstDepthSum = s.secondDepthSum = 0;
+  s.compositeCursor = 0;
+  s.currentPos = -1;
   const bool sameDay = date == s.day;
   double day = 0;
   if (sameDay && !ParseDate(s.day, day)) return DayListRead::kHeaderFailed;

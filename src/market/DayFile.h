@@ -38,8 +38,9 @@ enum class DayListRead {
 };
 
 // Reads a day list in the layout above into s, whose `day` is already its table's date text.
-// Code, name, open and previous close come from the header; the records are freed and then read,
-// each merged with prevDay for continuity. Records dated another day than s's are read (so a stream
+// Code, name, open and previous close come from the header; the records (and what was derived from
+// them: ticks, signals, depth sums) are freed and then read, each merged with prevDay for
+// continuity. Records dated another day than s's are read (so a stream
 // stays in step) and dropped, and so are the header's open and previous close: they belong to
 // that other day. The record count is never trusted: reading stops where the stream ends.
 DayListRead ReadDayList(ByteReader& in, CHqSeries& s, const CHqSeries* prevDay);

@@ -1,7 +1,6 @@
 #include "market/OpeningData.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "analysis/TradingClock.h"
 #include "market/Composite.h"
@@ -54,6 +53,20 @@ bool ParseCount(const std::string& text, long long& n) {
   }
   n = text[0] == '-' ? -v : v;
   return n >= -2147483648LL && n <= 2147483647LL;
+}
+
+// "HH:MM:SS" with two digits each, a real time of day.
+bool ParseClockTime(const std::string& t, int& seconds) {
+  if (t.size() != 8 || t[2] != ':' || t[5] != ':') return false;
+  int v[3];
+  for (int i = 0; i < 3; ++i) {
+    const char a = t[static_cast<std::size_t>(i * 3)], b = t[static_cast<std::size_t>(i * 3 + 1)];
+    if (a < '0' || a > '9' || b < '0' || b > '9') return false;
+    v[i] = (a - '0') * 10 + (b - '0');
+  }
+  if (v[0] > 23 || v[1] > 59 || v[2] > 59) return false;
+  seconds = v[0] * 3600 + v[1] * 60 + v[2];
+  return true;
 }
 
 const CHqSeries* Previous(const CHqData* prevTable, const std::string& code) {
@@ -137,6 +150,26 @@ void RequestBuilder::Add(const std::string& code, const CHqSeries* loaded) {
   entry += ",";
   if (texts_.empty() || texts_.back().size() + entry.size() > kMaxRequestText) texts_.emplace_back();
   texts_.back() += entry;
+}
+
+std::vector<RequestEntry> ParseRequestText(const std::string& text) {
+  std::vector<RequestEntry> entries;
+  CStrList parts;
+  parts.Split(text, ',');
+  for (int i = 0; i < parts.Count(); ++i) {
+    const std::string& part = parts.Get(i);
+    RequestEntry e;
+    const std::size_t space = part.find(' ');
+    e.code = part.substr(0, space);
+    if (!IsValidCode(e.code)) continue;
+    if (space != std::string::npos) {
+      const std::string t = part.substr(space + 1);
+      if (!ParseClockTime(t, e.seconds)) continue;
+      e.hasTime = true;
+    }
+    entries.push_back(e);
+  }
+  return entries;
 }
 
 bool ApplyDayMessage(CHqData& table, const CHqData* prevTable, const std::string& dayFolder,

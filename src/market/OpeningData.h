@@ -82,6 +82,17 @@ class RequestBuilder {
   std::vector<std::string> texts_;
 };
 
+// One entry of a request text as the station reads it: the code, and the time of day (seconds
+// since midnight) of the client's last record when it has one.
+struct RequestEntry {
+  std::string code;
+  bool hasTime = false;
+  int seconds = 0;
+};
+// The entries of a request text; malformed entries (no valid code, a time that is not HH:MM:SS)
+// are left out.
+std::vector<RequestEntry> ParseRequestText(const std::string& text);
+
 // Applies one result-0 message of a day's reply: a whole day list (count -1) or count records for
 // an existing day list, read from in. Records for a code the table does not have are read and
 // dropped so that the stream stays in step. Day lists that change are written below dayFolder

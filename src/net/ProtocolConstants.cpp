@@ -1,6 +1,9 @@
 #include "net/ProtocolConstants.h"
 
 #include <mutex>
+#include <utility>
+
+#include "storage/RecFile.h"
 
 namespace kv {
 
@@ -37,6 +40,71 @@ ProtocolConstants& CurrentSet() {
   return current;
 }
 
+// A decimal number of 1 to 3 digits, nothing else, within lo..hi.
+bool ParseByte(const std::string& text, int lo, int hi, int& out) {
+  if (text.empty() || text.size() > 3) return false;
+  int v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+std::string Trim(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  const auto last = s.find_last_not_of(" \t");
+  return s.substr(first, last - first + 1);
+}
+
+// Every record line of the current section holds entries separated by spaces.
+bool ReadKeyTable(const RecFile& file, std::vector<std::uint8_t>& out) {
+  std::vector<std::uint8_t> table;
+  CStrList fields;
+  for (int r = 0; r < file.RecordCount(); ++r) {
+    file.GetRecordFields(r, fields);
+    for (int f = 0; f < fields.Count(); ++f) {
+      int v = 0;
+      if (table.size() == ProtocolConstants::kMaxKeyTable || !ParseByte(fields.Get(f), 1, 255, v))
+        return false;
+      table.push_back(static_cast<std::uint8_t>(v));
+    }
+  }
+  if (!ProtocolConstants::IsValidKeyTable(table)) return false;
+  out = std::move(table);
+  return true;
+}
+
+bool IsDottedIpv4(const std::string& text) {
+  int parts = 0;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t dot = text.find('.', start);
+    const std::string part =
+        text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    int v = 0;
+    if (!ParseByte(part, 0, 255, v)) return false;
+    ++parts;
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  return parts == 4;
+}
+
+bool IsHostName(const std::string& text) {
+  if (text.empty() || text.size() > 255) return false;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+                    u == '.' || u == '-' || u == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const std::string& ProtocolConstants::LoginHostFor(int serverChoice) const {
@@ -66,6 +134,60 @@ bool ProtocolConstants::SetCurrent(const ProtocolConstants& values) {
   if (!IsValidKeyTable(values.keyTable)) return false;
   std::lock_guard<std::mutex> lock(CurrentLock());
   CurrentSet() = values;
+  return true;
+}
+
+
+bool ProtocolConstants::LoadOverride(const std::string& path, ProtocolConstants& values,
+                                     std::vector<std::string>* refused) {
+  RecFile file;
+  if (!file.Open(path)) return false;
+  auto refuse = [&](const char* key) {
+    if (refused) refused->push_back(key);
+  };
+  if (file.SelectSection(kKeyTableSection) && !ReadKeyTable(file, values.keyTable))
+    refuse(kKeyTableSection);
+  if (!file.SelectSection(kSettingsSection)) return true;
+
+  std::string text;
+
+  const struct {
+    const char* key;
+    std::uint8_t ProtocolConstants::*member;
+  } bytes[] = {{"c0", &ProtocolConstants::c0},
+               {"c1", &ProtocolConstants::c1},
+               {"c2", &ProtocolConstants::c2},
+               {"m1", &ProtocolConstants::m1},
+               {"m2", &ProtocolConstants::m2}};
+  for (const auto& b : bytes) {
+    if (file.FindKey(b.key, &text) < 0) continue;
+    int v = 0;
+    if (ParseByte(Trim(text), 0, 255, v))
+      values.*b.member = static_cast<std::uint8_t>(v);
+    else
+      refuse(b.key);
+  }
+
+  const struct {
+    const char* key;
+    std::string ProtocolConstants::*member;
+    bool (*valid)(const std::string&);
+  } texts[] = {
+      {"clienttoken", &ProtocolConstants::clientToken,
+       [](const std::string& t) { return t.size() == kTokenLength; }},
+      {"answertoken", &ProtocolConstants::answerToken,
+       [](const std::string& t) { return t.size() == kTokenLength; }},
+      {"loginhost", &ProtocolConstants::loginHost, IsHostName},
+      {"althost1", &ProtocolConstants::altHost1, IsDottedIpv4},
+      {"althost2", &ProtocolConstants::altHost2, IsDottedIpv4},
+  };
+  for (const auto& t : texts) {
+    if (file.FindKey(t.key, &text) < 0) continue;
+    if (t.valid(text))
+      values.*t.member = text;
+    else
+      refuse(t.key);
+  }
   return true;
 }
 

@@ -31,9 +31,10 @@ struct ProtocolConstants {
   static constexpr std::size_t kTokenLength = 15;
   static constexpr std::size_t kMaxKeyTable = 256;
   static constexpr int kLoginPort = 7381;
-  // Where an installation overrides the built-in values (record-file format, section [protocol]).
+  // Where an installation overrides the built-in values (record-file format).
   static constexpr const char* kSettingsFile = "ini\\protocol.cfg";
   static constexpr const char* kSettingsSection = "protocol";
+  static constexpr const char* kKeyTableSection = "keytable";
 
   // The host for a server choice of the login settings: 1 and 2 the alternates, anything else
   // the default host.
@@ -47,6 +48,19 @@ struct ProtocolConstants {
   // does so once, after loading the settings file). A set with an invalid key table is refused.
   static ProtocolConstants Current();
   static bool SetCurrent(const ProtocolConstants& values);
+
+  // Reads the override file at path (record-file format; a relative path is taken under the
+  // program folder) on top of values. Section [keytable]: record lines of decimal entries 1..255
+  // separated by spaces, 1 to 256 entries in all, read in order. Section [protocol]: keys c0, c1,
+  // c2, m1, m2 (decimal 0..255), clienttoken, answertoken (15 bytes each), loginhost (a host name
+  // or address), althost1, althost2 (dotted IPv4). What is missing keeps its value. A value that
+  // is malformed or out of range is refused whole (the key table as one): the old value stays and
+  // the key or section name is added to refused when given. False when the file is missing or
+  // unreadable (nothing changes).
+  //
+  // Start-up: p = Builtin(); LoadOverride(kSettingsFile, p); SetCurrent(p);
+  static bool LoadOverride(const std::string& path, ProtocolConstants& values,
+                           std::vector<std::string>* refused = nullptr);
 };
 
 }  // namespace kv

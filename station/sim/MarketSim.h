@@ -38,7 +38,8 @@ struct SimConfig {
 // Empty when the configuration is usable, else what is wrong with it.
 std::string CheckConfig(const SimConfig& config);
 
-// New records of one day list since the previous Advance: records [first, first + count).
+// New records of one day list since the previous Advance: records [first, first + count). A batch
+// points into Today() and holds until the next StartNewDay, which thins the finished day's records.
 struct SeriesBatch {
   const CHqSeries* series = nullptr;
   std::size_t first = 0;

@@ -11,7 +11,6 @@
 #include "market/OpeningData.h"
 #include "market/RecordCodec.h"
 #include "net/ClientVersion.h"
-#include "net/WarrantKey.h"
 #include "platform/DateTime.h"
 #include "server/MarketFeed.h"
 
@@ -189,46 +188,56 @@ bool StationClient::StartUp(const TestAccount& account, int stationIndex) {
   return ok;
 }
 
-// ---- PushLink ----------------------------------------------------------------------------------------
+// ---- ClientWindow --------------------------------------------------------------------------------------
 
-PushLink::PushLink(int port, std::uint16_t loginNumber) : loginNumber_(loginNumber) {
+ClientWindow::ClientWindow(StationClient& c, NewDayOpener* opener)
+    : client(c), link(queue), list(c.store), cycle(c.store, list, opener) {
+  cycle.FillDayList();
+  cycle.SelectDay(0);
+}
+
+ClientWindow::~ClientWindow() {
+  link.SendNotice(0);
+  link.Close();
+}
+
+bool ClientWindow::Connect() {
+  if (client.station < 0) return false;
+  const Listing& st = client.stations[static_cast<std::size_t>(client.station)];
+  link.SetLoginNumber(client.loginNumber);
+  link.SetStationName(st.name);
   std::string error;
-  ok_ = socket.Connect("127.0.0.1", port, kConnUdp, error) == 0;
+  if (link.Connect(st.address, client.pushPort, kConnUdp, error) != 0) return false;
+  if (!link.StartThread(CHqClient::kSelectTimeoutMs)) return false;
+  link.SendNotice(1);
+  return true;
 }
 
-bool PushLink::Notice(int mode) {
-  CNetMsg msg(101);
-  msg.AddSeveral({std::to_string(loginNumber_), std::to_string(mode)});
-  return socket.SendMsg(msg) == 0;
+bool ClientWindow::Next(int timeoutMs, HqPush::Kind* kind, CycleRequests* out) {
+  std::unique_ptr<HqPush> p = queue.Take(timeoutMs);
+  if (!p) return false;
+  if (kind) *kind = p->kind;
+  if (p->kind == HqPush::Kind::kQuotes) recordsTaken += p->records.size();
+  const CycleRequests r = cycle.OnPush(std::move(p));
+  if (out) *out = r;
+  return true;
 }
 
-int PushLink::Receive(CNetMsg& msg, int timeoutMs) {
-  if (socket.WaitReadable(timeoutMs) <= 0) return -3;
-  return socket.RecvMsg(msg, true);
-}
-
-int PushLink::MergeQuotes(const CNetMsg& msg, MarketStore& store) {
-  CHqData* day = store.dayOnShow;
-  if (!day || msg.Get(0) != day->dateText) return -1;
-  const CHqData* prevTable = store.days.size() >= 2 ? store.days[1].get() : nullptr;
-  const std::string& keys = msg.Get(1);
-  ByteReader* in = socket.Reader();
-  int merged = 0;
-  for (std::size_t i = 0; i + 1 < keys.size(); i += 2) {
-    auto r = std::make_unique<CHqRecord>();
-    const RecordRead got = ReadRecord(*in, day->date, *r);
-    if (got == RecordRead::kFailed) return -1;
-    const int number = DecodeWarrantKey(static_cast<std::uint8_t>(keys[i]), static_cast<std::uint8_t>(keys[i + 1]));
-    if (got != RecordRead::kOk || number < 0) continue;
-    const auto wn = static_cast<std::int16_t>(number);
-    CHqSeries* s = day->FindByWarrantNumber(wn);
-    const CHqSeries* prev = prevTable ? prevTable->FindByWarrantNumber(wn) : nullptr;
-    if (s && MergeRecord(*s, std::move(r), prev) == 1) {
-      s->SetCurrentPos(static_cast<int>(s->records.size()) - 1);
-      ++merged;
-    }
+bool ClientWindow::NextOfKind(HqPush::Kind want, int timeoutMs, CycleRequests* out) {
+  for (;;) {
+    HqPush::Kind kind;
+    if (!Next(timeoutMs, &kind, out)) return false;
+    if (kind == want) return true;
   }
-  return merged;
+}
+
+bool SendNotice(int port, const std::string& loginNumber, const std::string& mode) {
+  CMsgSocket s;
+  std::string error;
+  if (s.Connect("127.0.0.1", port, kConnUdp, error) != 0) return false;
+  CNetMsg msg(kPushNotice);
+  msg.AddSeveral({loginNumber, mode});
+  return s.SendMsg(msg) == 0;
 }
 
 // ---- Comparison ------------------------------------------------------------------------------------------
@@ -250,15 +259,10 @@ void ExpectDayMatches(const CHqData& client, const CHqData& station) {
       ASSERT_EQ(a.volume, b.volume) << s.code << " record " << i;
       ASSERT_EQ(a.turnover, b.turnover) << s.code << " record " << i;
       const bool levels = KindCarriesLevels(s.kind);
-      ASSERT_EQ(a.first.size(), levels ? b.first.size() : 0u) << s.code << " record " << i;
-      ASSERT_EQ(a.second.size(), levels ? b.second.size() : 0u) << s.code << " record " << i;
-      for (std::size_t k = 0; k < a.first.size(); ++k) {
-        EXPECT_EQ(a.first[k].volume, b.first[k].volume);
-        EXPECT_NEAR(a.first[k].price, b.first[k].price, 0.0005);
-      }
-      for (std::size_t k = 0; k < a.second.size(); ++k) {
-        EXPECT_EQ(a.second[k].volume, b.second[k].volume);
-        EXPECT_NEAR(a.second[k].price, b.second[k].price, 0.0005);
+      for (int side : {kFirstSide, kSecondSide}) {
+        ASSERT_EQ(a.LevelCount(side), levels ? b.LevelCount(side) : 0) << s.code << " record " << i;
+        for (int k = 0; k < a.LevelCount(side); ++k)
+          ASSERT_EQ(a.book.Word(side, k), b.book.Word(side, k)) << s.code << " record " << i << " level " << k;
       }
     }
   }

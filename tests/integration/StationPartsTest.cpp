@@ -8,7 +8,7 @@
 #include "StationHarness.h"
 #include "market/RecordCodec.h"
 #include "net/CommFile.h"
-#include "net/WarrantKey.h"
+#include "net/HqClient.h"
 #include "platform/Platform.h"
 #include "server/Accounts.h"
 #include "server/LoginServer.h"
@@ -43,10 +43,12 @@ station::PushItem MakeItem(int number, int levels, float price) {
   r.price = price;
   r.volume = number * 10;
   r.turnover = static_cast<std::uint32_t>(number * 100);
+  std::vector<OrderLevel> first, second;
   for (int k = 0; k < levels; ++k) {
-    r.first.push_back(OrderLevel{price - 0.001f * (k + 1), static_cast<std::uint32_t>(100 + k)});
-    r.second.push_back(OrderLevel{price + 0.001f * (k + 1), static_cast<std::uint32_t>(200 + k)});
+    first.push_back(OrderLevel{price - 0.001f * (k + 1), static_cast<std::uint32_t>(100 + k)});
+    second.push_back(OrderLevel{price + 0.001f * (k + 1), static_cast<std::uint32_t>(200 + k)});
   }
+  r.SetLevels(first, second);
   MemoryWriter w;
   WriteRecord(w, r, true);
   return station::PushItem{number, w.Data()};
@@ -72,14 +74,14 @@ TEST(StationParts, QuoteFramesFitOneDatagramWithEachSecurityOncePerFrame) {
     CMsgStream stream(link, ProtocolConstants::Builtin());
     CNetMsg msg;
     ASSERT_EQ(stream.RecvMsg(msg, true), 0);
-    ASSERT_EQ(msg.type, station::kPushQuotes);
+    ASSERT_EQ(msg.type, kPushQuotes);
     EXPECT_EQ(msg.Get(0), tick.date);
     const std::string& keys = msg.Get(1);
     ASSERT_EQ(keys.size() % 2, 0u);
     EXPECT_EQ(keys.find('\0'), std::string::npos);
     std::set<int> inFrame;
     for (std::size_t i = 0; i < keys.size(); i += 2) {
-      const int number = DecodeWarrantKey(static_cast<std::uint8_t>(keys[i]), static_cast<std::uint8_t>(keys[i + 1]));
+      const int number = WarrantNumberOfKey(static_cast<std::uint8_t>(keys[i]), static_cast<std::uint8_t>(keys[i + 1]));
       EXPECT_TRUE(inFrame.insert(number).second) << "security " << number << " twice in one frame";
       CHqRecord r;
       ASSERT_EQ(ReadRecord(stream.Reader(), 0, r), RecordRead::kOk);

@@ -452,6 +452,27 @@ TEST_F(OpeningDataTest, ALoadedDayIsSkippedButCarriesOn) {
   EXPECT_EQ(store_.dayOnShow->dateText, "2024-03-05");
 }
 
+TEST(OpeningRequest, TheStationReadsWhatTheClientWrites) {
+  auto withRecords = SampleSeries("sz031001", "N1001", "2024-03-05", 3);
+  auto empty = SampleSeries("sz031002", "N1002", "2024-03-05", 0);
+  RequestBuilder builder;
+  builder.Add("sz031001", withRecords.get());
+  builder.Add("sz031002", empty.get());
+  builder.Add("sz031003", nullptr);
+  builder.Add("..\\x", nullptr);  // never asked for
+  ASSERT_EQ(builder.Texts().size(), 1u);
+  EXPECT_EQ(builder.Texts()[0], "sz031001 09:31:10,sz031002,sz031003,");
+  const auto entries = ParseRequestText(builder.Texts()[0]);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].code, "sz031001");
+  EXPECT_TRUE(entries[0].hasTime);
+  EXPECT_EQ(entries[0].seconds, 9 * 3600 + 31 * 60 + 10);
+  EXPECT_FALSE(entries[1].hasTime);
+  EXPECT_EQ(entries[2].code, "sz031003");
+  // Malformed entries are left out.
+  EXPECT_TRUE(ParseRequestText("x,sz031001 -1:00:00,sz031001 24:00:00,sz031001 9:30:00,,").empty());
+}
+
 // ---- Opening a new day ---------------------------------------------------------------------
 
 class RecordingHooks : public NewDayHooks {
