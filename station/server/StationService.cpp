@@ -69,7 +69,7 @@ std::unique_ptr<StationService> StationService::Start(const StationOptions& opti
 }
 
 StationService::StationService(const StationOptions& options, StationLog& log)
-    : options_(options), log_(log), proto_(ProtocolConstants::Current()) {}
+    : options_(options), log_(log), proto_(ProtocolConstants::Builtin()) {}
 
 StationService::~StationService() { Stop(false); }
 
@@ -79,6 +79,19 @@ bool StationService::Open(std::string* error) {
     return false;
   }
   const StationOptions& o = options_;
+  if (!o.protocolFile.empty()) {
+    std::vector<std::string> refused;
+    if (!ProtocolConstants::LoadOverride(o.protocolFile, proto_, &refused)) {
+      if (error) *error = "cannot read the protocol file " + o.protocolFile;
+      return false;
+    }
+    if (!refused.empty()) {
+      std::string names;
+      for (const std::string& r : refused) names += " " + r;
+      if (error) *error = "the protocol file " + o.protocolFile + " has bad values for:" + names;
+      return false;
+    }
+  }
   publicHost_ = !o.publicHost.empty() ? o.publicHost : (o.host.empty() || o.host == "0.0.0.0") ? "127.0.0.1" : o.host;
 
   accounts_ = std::make_unique<AccountBook>(o.hashCost);

@@ -83,6 +83,7 @@ StationClient::StationClient(StationRig& rig, const std::string& folder) : appFo
 
 bool StationClient::ConnectLogin() {
   std::string error;
+  login.SetProtocol(proto);
   return login.Connect("127.0.0.1", rig_.Service().LoginPort(), kConnTcp, error) == 0;
 }
 
@@ -127,6 +128,7 @@ bool StationClient::ConnectStation(int index) {
   if (index < 0 || index >= static_cast<int>(stations.size())) return false;
   std::string error;
   station = index;
+  data.SetProtocol(proto);
   return data.Connect(stations[static_cast<std::size_t>(index)].address, stations[static_cast<std::size_t>(index)].port,
                       kConnTcp, error) == 0;
 }
@@ -180,7 +182,7 @@ bool StationClient::StartUp(const TestAccount& account, int stationIndex) {
   CNetMsg msg;
   bool catalogue = false;
   const bool ok = ConnectLogin() && VersionCheck(msg, kClientVersionText) == 0 &&
-                  Handshake(msg, ProtocolConstants::Builtin().clientToken) == 0 &&
+                  Handshake(msg, proto.clientToken) == 0 &&
                   Login(account.name, account.password, msg) == 0 && ConnectStation(stationIndex) &&
                   CodeList(msg, &catalogue) == 0 && catalogue && LoadOpening().empty() && Hints("", msg) == 0 &&
                   StationLogin(msg) == 0;
@@ -204,6 +206,7 @@ ClientWindow::~ClientWindow() {
 bool ClientWindow::Connect() {
   if (client.station < 0) return false;
   const Listing& st = client.stations[static_cast<std::size_t>(client.station)];
+  link.SetProtocol(client.proto);
   link.SetLoginNumber(client.loginNumber);
   link.SetStationName(st.name);
   std::string error;

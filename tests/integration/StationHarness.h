@@ -90,6 +90,7 @@ class StationClient {
   // Steps 7 to 14 with every result checked; true when all went through.
   bool StartUp(const TestAccount& account, int station = 0);
 
+  ProtocolConstants proto = ProtocolConstants::Builtin();  // what the client's sockets speak
   CMsgSocket login;
   CMsgSocket data;
   MarketStore store;
