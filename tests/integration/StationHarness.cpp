@@ -1,0 +1,284 @@
+#include "StationHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "market/Catalogue.h"
+#include "market/Merge.h"
+#include "market/OpeningData.h"
+#include "market/RecordCodec.h"
+#include "net/ClientVersion.h"
+#include "platform/DateTime.h"
+#include "server/MarketFeed.h"
+
+namespace kv::stationtest {
+
+const TestAccount kTrader1{"trader01", "交易员甲", "pass1234"};
+const TestAccount kTrader2{"trader_02", "交易员乙", "word5678"};
+
+const TestAccount& Guest(int i) {
+  static const TestAccount guests[kGuests] = {
+      {"guest01", "来宾一", "guest-pw1"}, {"guest02", "来宾二", "guest-pw2"}, {"guest03", "来宾三", "guest-pw3"},
+      {"guest04", "来宾四", "guest-pw4"}, {"guest05", "来宾五", "guest-pw5"}, {"guest06", "来宾六", "guest-pw6"},
+      {"guest07", "来宾七", "guest-pw7"}, {"guest08", "来宾八", "guest-pw8"},
+  };
+  return guests[i];
+}
+
+StationRig::StationRig(const Tune& tune)
+    : log_([this](const std::string& line) {
+        std::lock_guard<std::mutex> lock(logMutex_);
+        lines_.push_back(line);
+      }) {
+  station::StationOptions o;
+  o.host = "127.0.0.1";
+  o.loginPort = 0;
+  o.dataPort = 0;
+  o.pushPort = 0;
+  o.controlPort = -1;
+  o.stations = 2;
+  o.accountsFile = dir_.Path() + "accounts.txt";
+  o.hashCost = station::HashCost::kMinimal;
+  o.market.sim.seed = 11;
+  o.market.sim.historyDays = 2;
+  o.market.sim.warrants = 40;
+  ParseDate(kRigDate, o.market.sim.date);
+  o.market.speed = 1;
+  o.market.startSecond = 15 * 3600 + 30 * 60;
+  o.pushIntervalMs = 100;
+  o.linkTestSec = 60;
+  o.statsSec = 3600;
+  if (tune) tune(o);
+
+  station::StartCrypto();
+  station::AccountBook book(station::HashCost::kMinimal);
+  std::string error;
+  std::vector<const TestAccount*> accounts{&kTrader1, &kTrader2};
+  for (int i = 0; i < kGuests; ++i) accounts.push_back(&Guest(i));
+  for (const TestAccount* a : accounts) EXPECT_TRUE(book.Put(a->name, a->display, a->password, &error)) << error;
+  EXPECT_TRUE(book.Save(o.accountsFile, &error)) << error;
+
+  service_ = station::StationService::Start(o, log_, &error);
+  EXPECT_TRUE(service_) << error;
+}
+
+StationRig::~StationRig() {
+  if (service_) service_->Stop(false);
+  if (::testing::Test::HasFailure()) std::fprintf(stderr, "---- station log ----\n%s", LogText().c_str());
+}
+
+std::string StationRig::LogText() const {
+  std::lock_guard<std::mutex> lock(logMutex_);
+  std::string out;
+  for (const std::string& line : lines_) out += line + "\n";
+  return out;
+}
+
+// ---- StationClient ---------------------------------------------------------------------------------
+
+StationClient::StationClient(StationRig& rig, const std::string& folder) : appFolder(folder), rig_(rig) {}
+
+bool StationClient::ConnectLogin() {
+  std::string error;
+  login.SetProtocol(proto);
+  return login.Connect("127.0.0.1", rig_.Service().LoginPort(), kConnTcp, error) == 0;
+}
+
+int StationClient::VersionCheck(CNetMsg& msg, const std::string& version) {
+  msg = CNetMsg(2);
+  msg.AddSeveral({"kvex client mutex", version, "", std::to_string(VersionCheckNumber(version))});
+  if (login.SendMsg(msg) != 0) return -2;
+  const int rc = login.RecvMsg(msg);
+  std::uint8_t c[5];
+  if (rc >= 0 && ParseConnectionConstants(msg.Get(15), c)) login.SetConnectionConstants(c[0], c[1], c[2], c[3], c[4]);
+  return rc;
+}
+
+int StationClient::Handshake(CNetMsg& msg, const std::string& token) {
+  msg = CNetMsg(5);
+  msg.AddSeveral({token, ""});
+  if (login.SendMsg(msg) != 0) return -2;
+  return login.RecvMsg(msg);
+}
+
+int StationClient::Login(const std::string& account, const std::string& password, CNetMsg& msg) {
+  msg = CNetMsg(6);
+  msg.AddSeveral({"", "", account, password});
+  if (login.SendMsg(msg) != 0) return -2;
+  const int rc = login.RecvMsg(msg);
+  if (rc != 0) return rc;
+  display = msg.Get(1);
+  loginValue = std::atof(msg.Get(2).c_str());
+  field5 = msg.Get(5);
+  maxLoad = std::atoi(msg.Get(8).c_str());
+  stations.clear();
+  for (int i = 12; i < msg.Count(); ++i) {
+    CStrList parts;
+    parts.Split(msg.Get(i), ',');
+    if (parts.Count() != 4) continue;
+    stations.push_back(Listing{std::atoi(parts.Get(0).c_str()), parts.Get(1), parts.Get(2), std::atoi(parts.Get(3).c_str())});
+  }
+  return rc;
+}
+
+bool StationClient::ConnectStation(int index) {
+  if (index < 0 || index >= static_cast<int>(stations.size())) return false;
+  std::string error;
+  station = index;
+  data.SetProtocol(proto);
+  return data.Connect(stations[static_cast<std::size_t>(index)].address, stations[static_cast<std::size_t>(index)].port,
+                      kConnTcp, error) == 0;
+}
+
+int StationClient::CodeList(CNetMsg& msg, bool* catalogueRead) {
+  msg = CNetMsg(15);
+  msg.AddSeveral({"", "", "", ""});
+  if (login.SendMsg(msg) != 0) return -2;
+  const int rc = login.RecvMsg(msg);
+  if (catalogueRead) *catalogueRead = false;
+  if (rc != 0) return rc;
+  CStrList codes;
+  codes.Split(msg.Get(3), ',');
+  store.codesToLoad.clear();
+  for (int i = 0; i < codes.Count(); ++i) store.codesToLoad.push_back(codes.Get(i));
+  const bool read = login.Reader() && ReadCatalogue(*login.Reader(), store.catalogue);
+  if (catalogueRead) *catalogueRead = read;
+  return rc;
+}
+
+std::string StationClient::LoadOpening() {
+  OpeningSession session;
+  session.appFolder = appFolder;
+  session.displayName = display;
+  session.loginValue = loginValue;
+  NullProgress progress;
+  return LoadOpeningData(store, data, session, progress);
+}
+
+int StationClient::Hints(const std::string& newest, CNetMsg& msg) {
+  msg = CNetMsg(16);
+  const std::string name = station >= 0 ? stations[static_cast<std::size_t>(station)].name : std::string();
+  msg.AddSeveral({"", name, "", newest});
+  if (login.SendMsg(msg) != 0) return -2;
+  const int rc = login.RecvMsg(msg);
+  if (rc == 0) loginNumber = static_cast<std::uint16_t>(std::strtoul(msg.Get(3).c_str(), nullptr, 10));
+  return rc;
+}
+
+int StationClient::StationLogin(CNetMsg& msg) {
+  msg = CNetMsg(4);
+  msg.AddSeveral({field5, std::to_string(loginNumber)});
+  if (data.SendMsg(msg) != 0) return -2;
+  const int rc = data.RecvMsg(msg);
+  data.Close();
+  if (rc == 0) pushPort = std::atoi(msg.Get(1).c_str());
+  return rc;
+}
+
+bool StationClient::StartUp(const TestAccount& account, int stationIndex) {
+  CNetMsg msg;
+  bool catalogue = false;
+  const bool ok = ConnectLogin() && VersionCheck(msg, kClientVersionText) == 0 &&
+                  Handshake(msg, proto.clientToken) == 0 &&
+                  Login(account.name, account.password, msg) == 0 && ConnectStation(stationIndex) &&
+                  CodeList(msg, &catalogue) == 0 && catalogue && LoadOpening().empty() && Hints("", msg) == 0 &&
+                  StationLogin(msg) == 0;
+  login.Close();
+  return ok;
+}
+
+// ---- ClientWindow --------------------------------------------------------------------------------------
+
+ClientWindow::ClientWindow(StationClient& c, NewDayOpener* opener)
+    : client(c), link(queue), list(c.store), cycle(c.store, list, opener) {
+  cycle.FillDayList();
+  cycle.SelectDay(0);
+}
+
+ClientWindow::~ClientWindow() {
+  link.SendNotice(0);
+  link.Close();
+}
+
+bool ClientWindow::Connect() {
+  if (client.station < 0) return false;
+  const Listing& st = client.stations[static_cast<std::size_t>(client.station)];
+  link.SetProtocol(client.proto);
+  link.SetLoginNumber(client.loginNumber);
+  link.SetStationName(st.name);
+  std::string error;
+  if (link.Connect(st.address, client.pushPort, kConnUdp, error) != 0) return false;
+  if (!link.StartThread(CHqClient::kSelectTimeoutMs)) return false;
+  link.SendNotice(1);
+  return true;
+}
+
+bool ClientWindow::Next(int timeoutMs, HqPush::Kind* kind, CycleRequests* out) {
+  std::unique_ptr<HqPush> p = queue.Take(timeoutMs);
+  if (!p) return false;
+  if (kind) *kind = p->kind;
+  if (p->kind == HqPush::Kind::kQuotes) recordsTaken += p->records.size();
+  const CycleRequests r = cycle.OnPush(std::move(p));
+  if (out) *out = r;
+  return true;
+}
+
+bool ClientWindow::NextOfKind(HqPush::Kind want, int timeoutMs, CycleRequests* out) {
+  for (;;) {
+    HqPush::Kind kind;
+    if (!Next(timeoutMs, &kind, out)) return false;
+    if (kind == want) return true;
+  }
+}
+
+bool SendNotice(int port, const std::string& loginNumber, const std::string& mode) {
+  CMsgSocket s;
+  std::string error;
+  if (s.Connect("127.0.0.1", port, kConnUdp, error) != 0) return false;
+  CNetMsg msg(kPushNotice);
+  msg.AddSeveral({loginNumber, mode});
+  return s.SendMsg(msg) == 0;
+}
+
+// ---- Comparison ------------------------------------------------------------------------------------------
+
+void ExpectDayMatches(const CHqData& client, const CHqData& station) {
+  for (const auto& sp : station.series) {
+    const CHqSeries& s = *sp;
+    const CHqSeries* c = client.FindByCode(s.code);
+    ASSERT_NE(c, nullptr) << station.dateText << " " << s.code;
+    EXPECT_EQ(c->name, s.name) << s.code;
+    EXPECT_FLOAT_EQ(c->prevClose, s.prevClose) << s.code;
+    const std::vector<const CHqRecord*> slots = station::SlotRecords(s);
+    ASSERT_EQ(c->records.size(), slots.size()) << station.dateText << " " << s.code;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      const CHqRecord& a = *c->records[i];
+      const CHqRecord& b = *slots[i];
+      ASSERT_EQ(station::SecondOfDay(a), station::SecondOfDay(b)) << s.code << " record " << i;
+      ASSERT_EQ(a.price, b.price) << s.code << " record " << i;
+      ASSERT_EQ(a.volume, b.volume) << s.code << " record " << i;
+      ASSERT_EQ(a.turnover, b.turnover) << s.code << " record " << i;
+      const bool levels = KindCarriesLevels(s.kind);
+      for (int side : {kFirstSide, kSecondSide}) {
+        ASSERT_EQ(a.LevelCount(side), levels ? b.LevelCount(side) : 0) << s.code << " record " << i;
+        for (int k = 0; k < a.LevelCount(side); ++k)
+          ASSERT_EQ(a.book.Word(side, k), b.book.Word(side, k)) << s.code << " record " << i << " level " << k;
+      }
+    }
+  }
+}
+
+void ExpectStoreMatchesStation(const MarketStore& store, station::StationService& service) {
+  service.Market().Read([&](const sim::MarketSim& sim) {
+    for (const std::string& d : sim.DayTexts()) {
+      const CHqData* client = store.FindDay(d);
+      ASSERT_NE(client, nullptr) << d;
+      ExpectDayMatches(*client, *sim.FindDay(d));
+    }
+  });
+}
+
+}  // namespace kv::stationtest
