@@ -8,6 +8,7 @@
 #include "app/UpdaterCommands.h"
 #include "market/Catalogue.h"
 #include "market/OpeningData.h"
+#include "net/ClientVersion.h"
 #include "net/NetMsg.h"
 #include "platform/Platform.h"
 #include "platform/Random.h"
@@ -141,8 +142,8 @@ bool Startup::OfferNetworkSettings(const std::string& text) {
 bool Startup::CheckVersion() {
   Progress("正在检测是否有最新版本...", 2);
   CNetMsg msg(kKindVersion);
-  msg.AddSeveral({kInstanceMutexName, kVersionText, "",
-                  std::to_string(VersionCheckNumber(kVersionText))});
+  msg.AddSeveral({kInstanceMutexName, kClientVersionText, "",
+                  std::to_string(VersionCheckNumber(kClientVersionText))});
   const int result = Exchange(session_.loginLink, msg);
   if (result < 0) {
     ui_.Hide();

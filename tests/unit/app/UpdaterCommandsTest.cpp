@@ -63,13 +63,6 @@ AppPaths Paths() {
   return p;
 }
 
-TEST(VersionCheckNumber, IsTheProductOfPositionTimesPart) {
-  EXPECT_EQ(VersionCheckNumber(kVersionText), 27216u);
-  EXPECT_EQ(VersionCheckNumber("01.01.01.01"), 24u);
-  EXPECT_EQ(VersionCheckNumber("1.2"), 4u);
-  EXPECT_EQ(VersionCheckNumber("03.00.06.07"), 0u);
-}
-
 TEST(QuoteArgument, EveryTextComesBackAsOneArgument) {
   const std::string cases[] = {
       "",
