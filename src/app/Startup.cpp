@@ -23,6 +23,7 @@ constexpr std::uint8_t kKindCodeList = 15;
 constexpr std::uint8_t kKindHints = 16;
 constexpr std::uint8_t kKindStationLogin = 4;
 
+constexpr int kVersionFieldAfterUpdate = 5;
 constexpr int kHandshakeFieldAnswer = 7;
 constexpr int kCodeListFieldCodes = 3;
 constexpr int kHintsFieldLoginNumber = 3;
@@ -59,8 +60,8 @@ void Startup::Progress(const std::string& text, int pos) {
   ui_.SetPos(pos);
 }
 
-// Step 1. Without the guard (it could not be made at all) the client still starts, as it would
-// on a system without named locks.
+// Without the guard (it could not be made at all) the client still starts, as it would on a
+// system without named locks.
 bool Startup::TakeInstance() {
   if (instance_.Acquire(options_.instanceName) != platform::InstanceLock::Result::kAlreadyRunning)
     return true;
@@ -68,7 +69,7 @@ bool Startup::TakeInstance() {
   return false;
 }
 
-// Step 2. The Win32 client enables its common controls before it runs start-up.
+// The Win32 client enables its common controls before it runs start-up.
 bool Startup::StartSockets() {
   const platform::StartupResult started = platform::SocketsStartup();
   if (!started.ok) {
@@ -79,7 +80,6 @@ bool Startup::StartSockets() {
   return true;
 }
 
-// Steps 3 to 5.
 void Startup::Prepare() {
   SeedRandomFromClock();
   session_.paths.folder = options_.appFolder;
@@ -105,13 +105,14 @@ void Startup::LoadProtocol() {
   ui_.ShowMessage(std::string(kProtocolRefusedText) + names, kMessageCaption, MsgIcon::Warning);
 }
 
-// Step 6.
+// Connects the login connection, offering the network settings as long as the user wants to
+// retry.
 bool Startup::ConnectLoginServer() {
   for (;;) {
     Progress("正在连接服务器，请稍等片刻...", 1);
     CMsgSocket& link = session_.loginLink;
     session_.settings.ApplyProxy(link);
-    const std::string& host = ProtocolConstants::Current().LoginHostFor(session_.settings.serverChoice);
+    const std::string host = ProtocolConstants::Current().LoginHostFor(session_.settings.serverChoice);
     std::string error;
     const int rc = link.Connect(host, options_.loginPort, kConnTcp, error);
     if (rc == 0) return true;
@@ -138,7 +139,7 @@ bool Startup::OfferNetworkSettings(const std::string& text) {
   return true;
 }
 
-// Step 7.
+// Version check: a newer version may be installed through the updater before anything else.
 bool Startup::CheckVersion() {
   Progress("正在检测是否有最新版本...", 2);
   CNetMsg msg(kKindVersion);
@@ -157,7 +158,7 @@ bool Startup::CheckVersion() {
   }
   if (result != 0 && session_.startedByUpdater) {
     // Installed a moment ago and told again that an update exists: never loop through updates.
-    session_.exit.message = msg.Get(5);
+    session_.exit.message = msg.Get(kVersionFieldAfterUpdate);
     return false;
   }
   ApplyVersionReply(msg, session_.version, &session_.loginLink);
@@ -176,7 +177,7 @@ bool Startup::CheckVersion() {
   return true;
 }
 
-// Step 8.
+// Handshake: the server proves itself with the answer token and gives the run-time settings.
 bool Startup::Handshake() {
   Progress("正在取得运行时数据...", 3);
   const ProtocolConstants protocol = ProtocolConstants::Current();
@@ -194,7 +195,6 @@ bool Startup::Handshake() {
   return true;
 }
 
-// Step 9.
 bool Startup::LogIn() {
   LoginFlow flow(session_, options_.timing);
   if (!ui_.RunLoginDialog(flow)) return false;
@@ -202,13 +202,13 @@ bool Startup::LogIn() {
   return true;
 }
 
-// Step 10.
+// On OK the station data connection is open.
 bool Startup::ChooseStation() {
   StationFlow flow(session_, ui_, options_.timing);
   return ui_.RunStationDialog(flow) && session_.stationChosen && session_.stationLink.IsOpen();
 }
 
-// Step 11.
+// The codes to load, and the warrant catalogue that follows them in the same frame.
 bool Startup::LoadCodeList() {
   Progress("正在读取权证数据...", 2);
   CNetMsg msg(kKindCodeList);
@@ -230,7 +230,6 @@ bool Startup::LoadCodeList() {
   return true;
 }
 
-// Step 12.
 bool Startup::LoadMarketData() {
   LoadIndicatorParams(session_.paths.File(kIndicatorFile));
   OpeningSession opening;
@@ -243,7 +242,8 @@ bool Startup::LoadMarketData() {
   return false;
 }
 
-// Step 13.
+// Hints: the newest known goes to the server, which answers with the login number and the
+// newer lines. The login connection ends here.
 bool Startup::ExchangeHints() {
   ui_.SetRange(3);
   Progress("初始化登陆数据...", 1);
@@ -270,7 +270,7 @@ bool Startup::ExchangeHints() {
   return true;
 }
 
-// Step 14.
+// Station login over the data connection, which then closes; the reply names the push port.
 bool Startup::StationLogin() {
   ui_.SetPos(3);
   CNetMsg msg(kKindStationLogin);
@@ -285,20 +285,19 @@ bool Startup::StationLogin() {
   return true;
 }
 
-// Step 15.
 void Startup::MakeMainTitle() {
   session_.mainTitle = session_.handshake.mainTitle + " - " + session_.chosenStation.name +
                        kAccountSuffix + session_.account.displayName;
 }
 
-// Step 16.
+// The indicator parameters are kept only when the client ends normally.
 void Startup::RunMainWindow() {
   ui_.Hide();
   ui_.RunMainWindow(session_);
   if (session_.exit.message.empty()) SaveIndicatorParams(session_.paths.File(kIndicatorFile), &ui_);
 }
 
-// Step 17.
+// Every path ends here.
 void Startup::CleanUp() {
   session_.store.dayOnShow = nullptr;
   session_.store.boundDay = nullptr;
