@@ -142,7 +142,9 @@ std::string LoginServer::BulletinField() const {
 
 void LoginServer::Serve(ServerConnection& conn) {
   ConnState st;
-  const int idleMs = 3 * std::max(config_.loginKeepAliveSec, 20) * 1000;
+  // The client keeps the connection alive only while its dialogs are open; afterwards it loads the
+  // opening data (minutes on a slow machine) before its hint request comes.
+  const int idleMs = std::max(3 * config_.loginKeepAliveSec, 600) * 1000;
   for (;;) {
     CNetMsg msg;
     const int rc = conn.ReadRequest(msg, idleMs);
@@ -162,7 +164,7 @@ void LoginServer::Serve(ServerConnection& conn) {
 bool LoginServer::Handle(ServerConnection& conn, ConnState& st, CNetMsg& msg) {
   switch (msg.type) {
     case kLoginVersion:
-      return OnVersion(conn, st, msg);
+      return OnVersion(conn, msg);
     case kLoginHandshake:
       return OnHandshake(conn, st, msg);
     case kLoginAccount:
@@ -184,7 +186,7 @@ bool LoginServer::Handle(ServerConnection& conn, ConnState& st, CNetMsg& msg) {
   }
 }
 
-bool LoginServer::OnVersion(ServerConnection& conn, ConnState& st, CNetMsg& msg) {
+bool LoginServer::OnVersion(ServerConnection& conn, CNetMsg& msg) {
   const std::string version = msg.Get(1);
   std::uint64_t check = 0;
   const bool genuine = msg.Get(0) == kMutexName && !version.empty() && version.size() <= 32 &&
@@ -218,7 +220,6 @@ bool LoginServer::OnVersion(ServerConnection& conn, ConnState& st, CNetMsg& msg)
   // The client switches with its next frame; so do we, both ways.
   conn.Stream().SetConnectionConstants(c[0], c[1], c[2], c[3], c[4]);
   log_.Printf("login: %s version %s, update %d", conn.PeerText().c_str(), Printable(version).c_str(), result);
-  (void)st;
   return true;
 }
 

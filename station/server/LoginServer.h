@@ -109,7 +109,7 @@ class LoginServer {
   struct ConnState;
   void Serve(ServerConnection& conn);
   bool Handle(ServerConnection& conn, ConnState& st, CNetMsg& msg);
-  bool OnVersion(ServerConnection& conn, ConnState& st, CNetMsg& msg);
+  bool OnVersion(ServerConnection& conn, CNetMsg& msg);
   bool OnHandshake(ServerConnection& conn, ConnState& st, CNetMsg& msg);
   bool OnLogin(ServerConnection& conn, ConnState& st, CNetMsg& msg);
   bool OnCodes(ServerConnection& conn, ConnState& st);
