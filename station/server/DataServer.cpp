@@ -1,0 +1,186 @@
+#include "server/DataServer.h"
+
+#include <random>
+#include <set>
+
+#include "market/SafeNames.h"
+#include "net/StrList.h"
+#include "server/Wire.h"
+
+namespace kv::station {
+
+namespace {
+
+constexpr char kSessionUnknownText[] = "登陆信息已失效，请重新登陆岚翎权证！";
+constexpr char kOpeningFirstText[] = "请先发送读取开盘数据请求！";
+constexpr char kNoSuchDayText[] = "行情主站没有该交易日的数据！";
+constexpr char kUnknownRequestText[] = "行情主站不支持该请求！";
+
+constexpr int kIdleMs = 300000;  // the client may take minutes between its requests at start-up
+constexpr int kMaxStrikes = 8;
+
+std::mt19937_64& ThreadRandom() {
+  thread_local std::mt19937_64 gen{(static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}()};
+  return gen;
+}
+
+}  // namespace
+
+std::vector<DayRequestItem> ParseDayRequest(const std::string& text) {
+  std::vector<DayRequestItem> items;
+  std::set<std::string> seen;
+  CStrList entries;
+  entries.Split(text, ',');
+  for (int i = 0; i < entries.Count(); ++i) {
+    CStrList parts;
+    parts.Split(entries.Get(i), ' ');
+    const std::string code = parts.Get(0);
+    if (!IsValidCode(code) || !seen.insert(code).second) continue;
+    DayRequestItem item;
+    item.code = code;
+    if (parts.Count() == 2) item.secondOfDay = ParseClockTime(parts.Get(1));
+    items.push_back(item);
+  }
+  return items;
+}
+
+struct DataServer::ConnState {
+  bool opened = false;  // a valid opening-data request came on this connection
+  int strikes = 0;
+};
+
+DataServer::DataServer(int station, const ProtocolConstants& proto, MarketFeed& market,
+                       SessionTable& sessions, StationLog& log)
+    : station_(station),
+      tag_("station " + std::to_string(station + 1) + " data"),
+      proto_(proto),
+      market_(market),
+      sessions_(sessions),
+      log_(log),
+      server_(tag_, proto, TcpServer::Limits{}) {
+  server_.log = [this](const std::string& line) { log_.Line(line); };
+}
+
+DataServer::~DataServer() { Stop(); }
+
+bool DataServer::Start(platform::SocketHandle bound, int pushPort, std::string* error) {
+  pushPort_ = pushPort;
+  return server_.Start(bound, [this](ServerConnection& conn) { Serve(conn); }, error);
+}
+
+void DataServer::Stop() { server_.Stop(); }
+
+void DataServer::Serve(ServerConnection& conn) {
+  ConnState st;
+  for (;;) {
+    CNetMsg msg;
+    const int rc = conn.ReadRequest(msg, kIdleMs);
+    if (rc == -3) {
+      log_.Line(tag_ + ": " + conn.PeerText() + " idle, dropped");
+      break;
+    }
+    if (rc == -2) break;
+    bool keep = true;
+    switch (msg.type) {
+      case kDataOpening:
+        keep = OnOpening(conn, st, msg);
+        break;
+      case kDataDay:
+        keep = OnDay(conn, st, msg);
+        break;
+      case kDataStationLogin:
+        keep = OnStationLogin(conn, st, msg);
+        break;
+      case 255: {
+        CNetMsg reply = MakeReply(255, 0);
+        keep = conn.Reply(reply);
+        break;
+      }
+      default: {
+        ++st.strikes;
+        log_.Printf("%s: %s sent unknown kind %d", tag_.c_str(), conn.PeerText().c_str(), msg.type);
+        CNetMsg reply = MakeReply(msg.type, 255, kUnknownRequestText);
+        keep = conn.Reply(reply);
+      }
+    }
+    if (!keep || st.strikes >= kMaxStrikes) break;
+  }
+}
+
+bool DataServer::OnOpening(ServerConnection& conn, ConnState& st, CNetMsg& msg) {
+  if (!sessions_.CheckDataLogin(msg.Get(0), msg.Get(2))) {
+    ++st.strikes;
+    log_.Line(tag_ + ": " + conn.PeerText() + " opening-data request without a valid login");
+    CNetMsg reply = MakeReply(kDataOpening, 1, kSessionUnknownText);
+    return conn.Reply(reply);
+  }
+  st.opened = true;
+  const std::vector<std::string> days = market_.DayTexts();
+  std::string dayField;
+  for (std::size_t i = 0; i < days.size(); ++i) dayField += (i ? "," : "") + days[i];
+  CNetMsg reply = MakeReply(kDataOpening, 0);
+  reply.Set(1, dayField);
+  std::uint8_t c[5];
+  reply.Set(3, DrawConnectionConstants(ThreadRandom(), c));
+  if (!conn.Reply(reply)) return false;
+  conn.Stream().SetConnectionConstants(c[0], c[1], c[2], c[3], c[4]);
+  log_.Line(tag_ + ": " + conn.PeerText() + " opening data, days " + dayField);
+  return true;
+}
+
+bool DataServer::OnDay(ServerConnection& conn, ConnState& st, CNetMsg& msg) {
+  if (!st.opened) {
+    ++st.strikes;
+    CNetMsg reply = MakeReply(kDataDay, 255, kOpeningFirstText);
+    return conn.Reply(reply);
+  }
+  const std::string date = msg.Get(0);
+  const std::vector<DayRequestItem> items = ParseDayRequest(msg.Get(2));
+  std::vector<DayPiece> pieces;
+  const DayState state = IsValidDateText(date) ? market_.EncodeDay(date, items, pieces) : DayState::kUnknown;
+  if (state == DayState::kUnknown) {
+    log_.Line(tag_ + ": " + conn.PeerText() + " asked for unknown day " + Printable(date));
+    CNetMsg reply = MakeReply(kDataDay, kDayOpen, kNoSuchDayText);
+    return conn.Reply(reply);
+  }
+
+  // One frame: for each code a record (code, empty, count) followed by its data, then the end.
+  CMsgStream& stream = conn.Stream();
+  bool first = true;
+  std::size_t whole = 0, bytes = 0;
+  for (DayPiece& piece : pieces) {
+    CNetMsg head = MakeReply(kDataDay, 0);
+    head.AddSeveral({piece.code, "", std::to_string(piece.count)});
+    if (stream.SendMsg(head, false, first) != 0) return false;
+    first = false;
+    if (!piece.bytes.empty() && !stream.Writer().WriteBytes(piece.bytes.data(), piece.bytes.size())) return false;
+    if (piece.count < 0) ++whole;
+    bytes += piece.bytes.size();
+    std::string().swap(piece.bytes);
+  }
+  CNetMsg end = MakeReply(kDataDay, state == DayState::kClosed ? kDayClosed : kDayOpen);
+  if (stream.SendMsg(end, true, first) != 0) return false;
+  log_.Printf("%s: %s day %s: %zu codes (%zu whole day lists), %zu bytes%s", tag_.c_str(), conn.PeerText().c_str(),
+              date.c_str(), pieces.size(), whole, bytes, state == DayState::kClosed ? ", closed" : "");
+  return true;
+}
+
+bool DataServer::OnStationLogin(ServerConnection& conn, ConnState& st, CNetMsg& msg) {
+  std::uint64_t ticket = 0, number = 0;
+  const bool ok = ParseDecimal(msg.Get(0), 0xFFFFFFFFull, ticket) && ParseDecimal(msg.Get(1), 65535, number) &&
+                  sessions_.StationLogin(static_cast<std::uint32_t>(ticket), static_cast<std::uint16_t>(number),
+                                         station_);
+  if (!ok) {
+    ++st.strikes;
+    log_.Line(tag_ + ": " + conn.PeerText() + " station login refused");
+    CNetMsg reply = MakeReply(kDataStationLogin, 1, kSessionUnknownText);
+    return conn.Reply(reply);
+  }
+  CNetMsg reply = MakeReply(kDataStationLogin, 0);
+  reply.AddSeveral({"", std::to_string(pushPort_)});
+  log_.Printf("%s: login number %u (%s) logged in, push port %d", tag_.c_str(), static_cast<unsigned>(number),
+              sessions_.AccountOf(static_cast<std::uint16_t>(number)).c_str(), pushPort_);
+  return conn.Reply(reply);
+}
+
+}  // namespace kv::station

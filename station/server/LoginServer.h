@@ -1,0 +1,144 @@
+// The login server: version check (kind 2), handshake (5), login (6), code list with the warrant
+// catalogue (15), hints with the login number (16) and keep-alive (255), one client per thread.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "market/HqData.h"
+#include "net/NetMsg.h"
+#include "net/ProtocolConstants.h"
+#include "server/Accounts.h"
+#include "server/Log.h"
+#include "server/Sessions.h"
+#include "server/TcpServer.h"
+
+namespace kv::station {
+
+// Request kinds of the login server.
+enum : std::uint8_t {
+  kLoginVersion = 2,
+  kLoginHandshake = 5,
+  kLoginAccount = 6,
+  kLoginCodes = 15,
+  kLoginHints = 16,
+  kKeepAlive = 255,
+};
+
+// Login results the client tells apart.
+enum : std::uint8_t {
+  kLoginBadAccount = 1,   // the account text is not an account name
+  kLoginBadPassword = 2,  // account or password wrong (which of them is not told)
+  kLoginRefused = 3,      // too many failures for this account lately
+};
+
+// What the handshake and the version check give the client; fixed while the server runs.
+struct LoginConfig {
+  std::string versionText;             // the client version the station considers current
+  std::vector<std::string> webPages;   // six http:// or https:// addresses
+  std::string supportMail;
+  int loginKeepAliveSec = 60;
+  int pushKeepAliveSec = 60;
+  int silenceLimitSec = 180;
+  int maxLoad = 500;                   // login reply field 8
+  std::vector<std::string> titles;     // login dialog, station selection, main window (GBK)
+  std::string notice;                  // login-dialog notice (GBK)
+  std::vector<std::string> hints;      // initial hint lines, newest first (GBK)
+  std::string bulletin;                // bulletin text (GBK)
+};
+
+// One entry of the station list as the login reply gives it.
+struct StationListing {
+  int load = 0;
+  std::string name;     // GBK, no comma
+  std::string address;
+  int port = 0;
+};
+
+// An update offered by the version check: level 1 offered, 2 required, 0 none.
+struct UpdateOffer {
+  int level = 0;
+  std::string version;
+};
+
+// The hints, newest first. A client gets the lines newer than its own newest.
+class HintBoard {
+ public:
+  static constexpr std::size_t kMaxLines = 50;
+  static constexpr std::size_t kMaxLine = 400;  // the client's hint file keeps lines of 511 bytes
+
+  explicit HintBoard(std::vector<std::string> lines);
+  // Adds a line at the top; false (nothing changed) for an empty, too long or unclean line.
+  bool Add(const std::string& line);
+  // The lines above newest (trimmed of spaces); every line when newest is empty or unknown.
+  std::vector<std::string> NewerThan(const std::string& newest) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+class LoginServer {
+ public:
+  struct Hooks {
+    std::function<std::vector<StationListing>()> stations;
+    std::function<void(const std::vector<EndedSession>&)> sessionsEnded;
+  };
+
+  LoginServer(LoginConfig config, const ProtocolConstants& proto, AccountBook& accounts, SessionTable& sessions,
+              const std::vector<WarrantInfo>& catalogue, const std::vector<std::string>& codes, Hooks hooks,
+              StationLog& log);
+  ~LoginServer();
+
+  bool Start(platform::SocketHandle bound, std::string* error);
+  void Stop();
+  int Port() const { return server_.Port(); }
+
+  void SetUpdateOffer(const UpdateOffer& offer);
+  // False for a text with control bytes or a backquote (the field separator of the bulletin).
+  bool SetBulletin(const std::string& text);
+  HintBoard& Hints() { return hints_; }
+
+ private:
+  struct ConnState;
+  void Serve(ServerConnection& conn);
+  bool Handle(ServerConnection& conn, ConnState& st, CNetMsg& msg);
+  bool OnVersion(ServerConnection& conn, ConnState& st, CNetMsg& msg);
+  bool OnHandshake(ServerConnection& conn, ConnState& st, CNetMsg& msg);
+  bool OnLogin(ServerConnection& conn, ConnState& st, CNetMsg& msg);
+  bool OnCodes(ServerConnection& conn, ConnState& st);
+  bool OnHints(ServerConnection& conn, ConnState& st, CNetMsg& msg);
+  std::string BulletinField() const;
+  // Per-account failure window: true when the account may try now.
+  bool MayTry(const std::string& account);
+  void NoteFailure(const std::string& account);
+  void ClearFailures(const std::string& account);
+
+  const LoginConfig config_;
+  const ProtocolConstants proto_;
+  AccountBook& accounts_;
+  SessionTable& sessions_;
+  const std::vector<WarrantInfo>& catalogue_;
+  const std::string codeList_;
+  Hooks hooks_;
+  StationLog& log_;
+  HintBoard hints_;
+  TcpServer server_;
+
+  mutable std::mutex mutex_;
+  UpdateOffer offer_;
+  std::string bulletin_;
+  struct Failures {
+    int count = 0;
+    std::chrono::steady_clock::time_point since;
+  };
+  std::map<std::string, Failures> failures_;
+};
+
+}  // namespace kv::station

@@ -1,0 +1,277 @@
+#include "StationHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "market/Catalogue.h"
+#include "market/Merge.h"
+#include "market/OpeningData.h"
+#include "market/RecordCodec.h"
+#include "net/ClientVersion.h"
+#include "net/WarrantKey.h"
+#include "platform/DateTime.h"
+#include "server/MarketFeed.h"
+
+namespace kv::stationtest {
+
+const TestAccount kTrader1{"trader01", "交易员甲", "pass1234"};
+const TestAccount kTrader2{"trader_02", "交易员乙", "word5678"};
+
+const TestAccount& Guest(int i) {
+  static const TestAccount guests[kGuests] = {
+      {"guest01", "来宾一", "guest-pw1"}, {"guest02", "来宾二", "guest-pw2"}, {"guest03", "来宾三", "guest-pw3"},
+      {"guest04", "来宾四", "guest-pw4"}, {"guest05", "来宾五", "guest-pw5"}, {"guest06", "来宾六", "guest-pw6"},
+      {"guest07", "来宾七", "guest-pw7"}, {"guest08", "来宾八", "guest-pw8"},
+  };
+  return guests[i];
+}
+
+StationRig::StationRig(const Tune& tune)
+    : log_([this](const std::string& line) {
+        std::lock_guard<std::mutex> lock(logMutex_);
+        lines_.push_back(line);
+      }) {
+  station::StationOptions o;
+  o.host = "127.0.0.1";
+  o.loginPort = 0;
+  o.dataPort = 0;
+  o.pushPort = 0;
+  o.controlPort = -1;
+  o.stations = 2;
+  o.accountsFile = dir_.Path() + "accounts.txt";
+  o.hashCost = station::HashCost::kMinimal;
+  o.market.sim.seed = 11;
+  o.market.sim.historyDays = 2;
+  o.market.sim.warrants = 40;
+  ParseDate(kRigDate, o.market.sim.date);
+  o.market.speed = 1;
+  o.market.startSecond = 15 * 3600 + 30 * 60;
+  o.pushIntervalMs = 100;
+  o.linkTestSec = 60;
+  o.statsSec = 3600;
+  if (tune) tune(o);
+
+  station::StartCrypto();
+  station::AccountBook book(station::HashCost::kMinimal);
+  std::string error;
+  std::vector<const TestAccount*> accounts{&kTrader1, &kTrader2};
+  for (int i = 0; i < kGuests; ++i) accounts.push_back(&Guest(i));
+  for (const TestAccount* a : accounts) EXPECT_TRUE(book.Put(a->name, a->display, a->password, &error)) << error;
+  EXPECT_TRUE(book.Save(o.accountsFile, &error)) << error;
+
+  service_ = station::StationService::Start(o, log_, &error);
+  EXPECT_TRUE(service_) << error;
+}
+
+StationRig::~StationRig() {
+  if (service_) service_->Stop(false);
+  if (::testing::Test::HasFailure()) std::fprintf(stderr, "---- station log ----\n%s", LogText().c_str());
+}
+
+std::string StationRig::LogText() const {
+  std::lock_guard<std::mutex> lock(logMutex_);
+  std::string out;
+  for (const std::string& line : lines_) out += line + "\n";
+  return out;
+}
+
+// ---- StationClient ---------------------------------------------------------------------------------
+
+StationClient::StationClient(StationRig& rig, const std::string& folder) : appFolder(folder), rig_(rig) {}
+
+bool StationClient::ConnectLogin() {
+  std::string error;
+  return login.Connect("127.0.0.1", rig_.Service().LoginPort(), kConnTcp, error) == 0;
+}
+
+int StationClient::VersionCheck(CNetMsg& msg, const std::string& version) {
+  msg = CNetMsg(2);
+  msg.AddSeveral({"kvex client mutex", version, "", std::to_string(VersionCheckNumber(version))});
+  if (login.SendMsg(msg) != 0) return -2;
+  const int rc = login.RecvMsg(msg);
+  std::uint8_t c[5];
+  if (rc >= 0 && ParseConnectionConstants(msg.Get(15), c)) login.SetConnectionConstants(c[0], c[1], c[2], c[3], c[4]);
+  return rc;
+}
+
+int StationClient::Handshake(CNetMsg& msg, const std::string& token) {
+  msg = CNetMsg(5);
+  msg.AddSeveral({token, ""});
+  if (login.SendMsg(msg) != 0) return -2;
+  return login.RecvMsg(msg);
+}
+
+int StationClient::Login(const std::string& account, const std::string& password, CNetMsg& msg) {
+  msg = CNetMsg(6);
+  msg.AddSeveral({"", "", account, password});
+  if (login.SendMsg(msg) != 0) return -2;
+  const int rc = login.RecvMsg(msg);
+  if (rc != 0) return rc;
+  display = msg.Get(1);
+  loginValue = std::atof(msg.Get(2).c_str());
+  field5 = msg.Get(5);
+  maxLoad = std::atoi(msg.Get(8).c_str());
+  stations.clear();
+  for (int i = 12; i < msg.Count(); ++i) {
+    CStrList parts;
+    parts.Split(msg.Get(i), ',');
+    if (parts.Count() != 4) continue;
+    stations.push_back(Listing{std::atoi(parts.Get(0).c_str()), parts.Get(1), parts.Get(2), std::atoi(parts.Get(3).c_str())});
+  }
+  return rc;
+}
+
+bool StationClient::ConnectStation(int index) {
+  if (index < 0 || index >= static_cast<int>(stations.size())) return false;
+  std::string error;
+  station = index;
+  return data.Connect(stations[static_cast<std::size_t>(index)].address, stations[static_cast<std::size_t>(index)].port,
+                      kConnTcp, error) == 0;
+}
+
+int StationClient::CodeList(CNetMsg& msg, bool* catalogueRead) {
+  msg = CNetMsg(15);
+  msg.AddSeveral({"", "", "", ""});
+  if (login.SendMsg(msg) != 0) return -2;
+  const int rc = login.RecvMsg(msg);
+  if (catalogueRead) *catalogueRead = false;
+  if (rc != 0) return rc;
+  CStrList codes;
+  codes.Split(msg.Get(3), ',');
+  store.codesToLoad.clear();
+  for (int i = 0; i < codes.Count(); ++i) store.codesToLoad.push_back(codes.Get(i));
+  const bool read = login.Reader() && ReadCatalogue(*login.Reader(), store.catalogue);
+  if (catalogueRead) *catalogueRead = read;
+  return rc;
+}
+
+std::string StationClient::LoadOpening() {
+  OpeningSession session;
+  session.appFolder = appFolder;
+  session.displayName = display;
+  session.loginValue = loginValue;
+  NullProgress progress;
+  return LoadOpeningData(store, data, session, progress);
+}
+
+int StationClient::Hints(const std::string& newest, CNetMsg& msg) {
+  msg = CNetMsg(16);
+  const std::string name = station >= 0 ? stations[static_cast<std::size_t>(station)].name : std::string();
+  msg.AddSeveral({"", name, "", newest});
+  if (login.SendMsg(msg) != 0) return -2;
+  const int rc = login.RecvMsg(msg);
+  if (rc == 0) loginNumber = static_cast<std::uint16_t>(std::strtoul(msg.Get(3).c_str(), nullptr, 10));
+  return rc;
+}
+
+int StationClient::StationLogin(CNetMsg& msg) {
+  msg = CNetMsg(4);
+  msg.AddSeveral({field5, std::to_string(loginNumber)});
+  if (data.SendMsg(msg) != 0) return -2;
+  const int rc = data.RecvMsg(msg);
+  data.Close();
+  if (rc == 0) pushPort = std::atoi(msg.Get(1).c_str());
+  return rc;
+}
+
+bool StationClient::StartUp(const TestAccount& account, int stationIndex) {
+  CNetMsg msg;
+  bool catalogue = false;
+  const bool ok = ConnectLogin() && VersionCheck(msg, kClientVersionText) == 0 &&
+                  Handshake(msg, ProtocolConstants::Builtin().clientToken) == 0 &&
+                  Login(account.name, account.password, msg) == 0 && ConnectStation(stationIndex) &&
+                  CodeList(msg, &catalogue) == 0 && catalogue && LoadOpening().empty() && Hints("", msg) == 0 &&
+                  StationLogin(msg) == 0;
+  login.Close();
+  return ok;
+}
+
+// ---- PushLink ----------------------------------------------------------------------------------------
+
+PushLink::PushLink(int port, std::uint16_t loginNumber) : loginNumber_(loginNumber) {
+  std::string error;
+  ok_ = socket.Connect("127.0.0.1", port, kConnUdp, error) == 0;
+}
+
+bool PushLink::Notice(int mode) {
+  CNetMsg msg(101);
+  msg.AddSeveral({std::to_string(loginNumber_), std::to_string(mode)});
+  return socket.SendMsg(msg) == 0;
+}
+
+int PushLink::Receive(CNetMsg& msg, int timeoutMs) {
+  if (socket.WaitReadable(timeoutMs) <= 0) return -3;
+  return socket.RecvMsg(msg, true);
+}
+
+int PushLink::MergeQuotes(const CNetMsg& msg, MarketStore& store) {
+  CHqData* day = store.dayOnShow;
+  if (!day || msg.Get(0) != day->dateText) return -1;
+  const CHqData* prevTable = store.days.size() >= 2 ? store.days[1].get() : nullptr;
+  const std::string& keys = msg.Get(1);
+  ByteReader* in = socket.Reader();
+  int merged = 0;
+  for (std::size_t i = 0; i + 1 < keys.size(); i += 2) {
+    auto r = std::make_unique<CHqRecord>();
+    const RecordRead got = ReadRecord(*in, day->date, *r);
+    if (got == RecordRead::kFailed) return -1;
+    const int number = DecodeWarrantKey(static_cast<std::uint8_t>(keys[i]), static_cast<std::uint8_t>(keys[i + 1]));
+    if (got != RecordRead::kOk || number < 0) continue;
+    const auto wn = static_cast<std::int16_t>(number);
+    CHqSeries* s = day->FindByWarrantNumber(wn);
+    const CHqSeries* prev = prevTable ? prevTable->FindByWarrantNumber(wn) : nullptr;
+    if (s && MergeRecord(*s, std::move(r), prev) == 1) {
+      s->SetCurrentPos(static_cast<int>(s->records.size()) - 1);
+      ++merged;
+    }
+  }
+  return merged;
+}
+
+// ---- Comparison ------------------------------------------------------------------------------------------
+
+void ExpectDayMatches(const CHqData& client, const CHqData& station) {
+  for (const auto& sp : station.series) {
+    const CHqSeries& s = *sp;
+    const CHqSeries* c = client.FindByCode(s.code);
+    ASSERT_NE(c, nullptr) << station.dateText << " " << s.code;
+    EXPECT_EQ(c->name, s.name) << s.code;
+    EXPECT_FLOAT_EQ(c->prevClose, s.prevClose) << s.code;
+    const std::vector<const CHqRecord*> slots = station::SlotRecords(s);
+    ASSERT_EQ(c->records.size(), slots.size()) << station.dateText << " " << s.code;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      const CHqRecord& a = *c->records[i];
+      const CHqRecord& b = *slots[i];
+      ASSERT_EQ(station::SecondOfDay(a), station::SecondOfDay(b)) << s.code << " record " << i;
+      ASSERT_EQ(a.price, b.price) << s.code << " record " << i;
+      ASSERT_EQ(a.volume, b.volume) << s.code << " record " << i;
+      ASSERT_EQ(a.turnover, b.turnover) << s.code << " record " << i;
+      const bool levels = KindCarriesLevels(s.kind);
+      ASSERT_EQ(a.first.size(), levels ? b.first.size() : 0u) << s.code << " record " << i;
+      ASSERT_EQ(a.second.size(), levels ? b.second.size() : 0u) << s.code << " record " << i;
+      for (std::size_t k = 0; k < a.first.size(); ++k) {
+        EXPECT_EQ(a.first[k].volume, b.first[k].volume);
+        EXPECT_NEAR(a.first[k].price, b.first[k].price, 0.0005);
+      }
+      for (std::size_t k = 0; k < a.second.size(); ++k) {
+        EXPECT_EQ(a.second[k].volume, b.second[k].volume);
+        EXPECT_NEAR(a.second[k].price, b.second[k].price, 0.0005);
+      }
+    }
+  }
+}
+
+void ExpectStoreMatchesStation(const MarketStore& store, station::StationService& service) {
+  service.Market().Read([&](const sim::MarketSim& sim) {
+    for (const std::string& d : sim.DayTexts()) {
+      const CHqData* client = store.FindDay(d);
+      ASSERT_NE(client, nullptr) << d;
+      ExpectDayMatches(*client, *sim.FindDay(d));
+    }
+  });
+}
+
+}  // namespace kv::stationtest
