@@ -53,12 +53,12 @@ std::unique_ptr<CHqRecord> MakeRecord(double date, int slot, bool levels) {
   r->volume = 1000 * (slot + 1);
   r->turnover = static_cast<std::uint32_t>(1100 * (slot + 1));
   if (levels) {
-    r->first.reserve(kLevels);
-    r->second.reserve(kLevels);
+    std::vector<OrderLevel> bids, asks;
     for (int l = 1; l <= kLevels; ++l) {
-      r->first.push_back({r->price - 0.001f * static_cast<float>(l), static_cast<std::uint32_t>(100 * l)});
-      r->second.push_back({r->price + 0.001f * static_cast<float>(l), static_cast<std::uint32_t>(90 * l)});
+      bids.push_back({r->price - 0.001f * static_cast<float>(l), static_cast<std::uint32_t>(100 * l)});
+      asks.push_back({r->price + 0.001f * static_cast<float>(l), static_cast<std::uint32_t>(90 * l)});
     }
+    r->SetLevels(bids, asks);
   }
   return r;
 }

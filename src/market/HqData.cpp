@@ -1,6 +1,7 @@
 #include "market/HqData.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/DateTime.h"
 
@@ -8,6 +9,68 @@ namespace kv {
 
 namespace {
 constexpr double kTimeTolerance = 1e-7;  // days
+}
+
+bool LevelOffset(float recordPrice, float levelPrice, int& offset) {
+  const double scaled = (static_cast<double>(levelPrice) - static_cast<double>(recordPrice)) * 1000.0;
+  if (!std::isfinite(scaled)) return false;
+  const double rounded = std::round(scaled);  // half away from zero
+  if (rounded < -128 || rounded > 127) return false;
+  offset = static_cast<int>(rounded);
+  return true;
+}
+
+std::uint32_t EncodeLevelWord(int offset, std::uint32_t volume) {
+  if (volume > kMaxLevelVolume) volume = kMaxLevelVolume;
+  return (static_cast<std::uint32_t>(static_cast<std::uint8_t>(static_cast<std::int8_t>(offset))) << 24) | volume;
+}
+
+OrderLevel DecodeLevel(float recordPrice, std::uint32_t word) {
+  OrderLevel l;
+  const int offset = static_cast<std::int8_t>(static_cast<std::uint8_t>(word >> 24));
+  l.price = static_cast<float>(static_cast<double>(recordPrice) + offset * 0.001);
+  l.volume = word & kMaxLevelVolume;
+  return l;
+}
+
+void OrderBook::Assign(const std::uint32_t* first, int nFirst, const std::uint32_t* second, int nSecond) {
+  nFirst = std::clamp(nFirst, 0, CHqRecord::kMaxLevels);
+  nSecond = std::clamp(nSecond, 0, CHqRecord::kMaxLevels);
+  std::unique_ptr<std::uint32_t[]> words;
+  if (nFirst + nSecond > 0) {
+    words = std::make_unique<std::uint32_t[]>(static_cast<std::size_t>(nFirst + nSecond));
+    std::copy(first, first + nFirst, words.get());
+    std::copy(second, second + nSecond, words.get() + nFirst);
+  }
+  words_ = std::move(words);
+  counts_[0] = static_cast<std::uint8_t>(nFirst);
+  counts_[1] = static_cast<std::uint8_t>(nSecond);
+}
+
+void OrderBook::Clear() {
+  words_.reset();
+  counts_[0] = counts_[1] = 0;
+}
+
+std::vector<OrderLevel> CHqRecord::Levels(int side) const {
+  std::vector<OrderLevel> out;
+  out.reserve(static_cast<std::size_t>(LevelCount(side)));
+  for (int i = 0; i < LevelCount(side); ++i) out.push_back(Level(side, i));
+  return out;
+}
+
+void CHqRecord::SetLevels(const std::vector<OrderLevel>& first, const std::vector<OrderLevel>& second) {
+  std::uint32_t words[2][kMaxLevels];
+  int counts[2] = {0, 0};
+  const std::vector<OrderLevel>* sides[2] = {&first, &second};
+  for (int s = 0; s < 2; ++s) {
+    for (const OrderLevel& l : *sides[s]) {
+      if (counts[s] == kMaxLevels) break;
+      int offset = 0;
+      if (LevelOffset(price, l.price, offset)) words[s][counts[s]++] = EncodeLevelWord(offset, l.volume);
+    }
+  }
+  book.Assign(words[0], counts[0], words[1], counts[1]);
 }
 
 float CHqRecord::AveragePrice() const {

@@ -23,6 +23,43 @@ struct OrderLevel {
   std::uint32_t volume = 0;  // 24 bits on the wire
 };
 
+enum BookSide : int { kFirstSide = 0, kSecondSide = 1 };
+
+constexpr std::uint32_t kMaxLevelVolume = 0xFFFFFF;
+
+// The offset of a level from the record's price in thousandths, rounded half away from zero.
+// False when it falls outside -128..127: such a level cannot be expressed.
+bool LevelOffset(float recordPrice, float levelPrice, int& offset);
+// A level word: high 8 bits the signed offset, low 24 bits the volume (capped to 24 bits).
+std::uint32_t EncodeLevelWord(int offset, std::uint32_t volume);
+OrderLevel DecodeLevel(float recordPrice, std::uint32_t word);
+
+// The order-book levels of both sides of one record in one exact-size block. Each level is kept
+// in the form the station sends it (a word of offset and volume, see EncodeLevelWord), so a level
+// costs 4 bytes, a record without levels costs one null pointer, and a level's price is exactly
+// the one the wire gives. Five days of 170 securities at 480 records stay well under 100 MB.
+class OrderBook {
+ public:
+  OrderBook() = default;
+  OrderBook(const OrderBook& o) { Assign(o.words_.get(), o.counts_[0], o.words_.get() + o.counts_[0], o.counts_[1]); }
+  OrderBook& operator=(const OrderBook& o) {
+    if (this != &o) Assign(o.words_.get(), o.counts_[0], o.words_.get() + o.counts_[0], o.counts_[1]);
+    return *this;
+  }
+  OrderBook(OrderBook&&) noexcept = default;
+  OrderBook& operator=(OrderBook&&) noexcept = default;
+
+  int Count(int side) const { return counts_[side]; }
+  std::uint32_t Word(int side, int i) const { return words_[static_cast<std::size_t>(side == kFirstSide ? i : counts_[0] + i)]; }
+  // Counts above 15 a side are cut to 15.
+  void Assign(const std::uint32_t* first, int nFirst, const std::uint32_t* second, int nSecond);
+  void Clear();
+
+ private:
+  std::unique_ptr<std::uint32_t[]> words_;
+  std::uint8_t counts_[2] = {0, 0};
+};
+
 // One quote. Inputs come from the station; derived values are computed when the record enters
 // its day list (not yet available: 0, except change5 = -100000 and K, D, J = 50).
 struct CHqRecord {
@@ -30,8 +67,7 @@ struct CHqRecord {
   std::int32_t volume = 0;       // cumulative lots of 100 shares
   float price = 0;
   std::uint32_t turnover = 0;    // cumulative, units of 100 yuan
-  std::vector<OrderLevel> first;   // first-side levels (at most 15)
-  std::vector<OrderLevel> second;  // second-side levels (at most 15)
+  OrderBook book;                // levels relative to price: set the price first
   std::int16_t tradeSec = 0;     // trading-second index
 
   float changeRatio = 0;
@@ -49,6 +85,14 @@ struct CHqRecord {
 
   // Cumulative turnover / cumulative volume, or the price while the volume is 0.
   float AveragePrice() const;
+
+  int LevelCount(int side) const { return book.Count(side); }
+  OrderLevel Level(int side, int i) const { return DecodeLevel(price, book.Word(side, i)); }
+  std::vector<OrderLevel> Levels(int side) const;
+  // Sets both sides from prices (the record's price must be set first). As on the wire, a level
+  // more than 0.128 yuan from the price cannot be expressed and is left out (the deeper levels of
+  // its side are further still), and at most 15 levels a side are kept.
+  void SetLevels(const std::vector<OrderLevel>& first, const std::vector<OrderLevel>& second);
 
   static constexpr int kMaxLevels = 15;
 };

@@ -16,9 +16,9 @@ namespace {
 constexpr double kMinPrice = 0.00001;
 constexpr std::uint64_t kTurnoverStep = 5;  // units of 100 yuan a record must add to be taken
 
-std::int32_t AddDepth(std::int32_t sum, const std::vector<OrderLevel>& levels) {
+std::int32_t AddDepth(std::int32_t sum, const CHqRecord& r, int side) {
   std::int64_t total = sum;
-  for (const auto& level : levels) total += level.volume;
+  for (int i = 0; i < r.LevelCount(side); ++i) total += r.book.Word(side, i) & kMaxLevelVolume;
   // A running sum over a whole day; it stops at the top rather than wrapping into a negative.
   constexpr std::int64_t top = std::numeric_limits<std::int32_t>::max();
   return static_cast<std::int32_t>(total > top ? top : total);
@@ -77,8 +77,8 @@ int MergeRecord(CHqSeries& series, std::unique_ptr<CHqRecord> record, const CHqS
     series.dayHigh = series.dayLow = price;
   }
 
-  series.firstDepthSum = AddDepth(series.firstDepthSum, r.first);
-  series.secondDepthSum = AddDepth(series.secondDepthSum, r.second);
+  series.firstDepthSum = AddDepth(series.firstDepthSum, r, kFirstSide);
+  series.secondDepthSum = AddDepth(series.secondDepthSum, r, kSecondSide);
 
   if (IsWarrantKind(series.kind) && volume >= 1) {
     const std::int32_t tick = tickBase ? volume - tickBase->volume : volume;

@@ -6,33 +6,10 @@ namespace kv {
 
 namespace {
 
-constexpr int kLevelOffsetMin = -128;
-constexpr int kLevelOffsetMax = 127;
-
-std::uint32_t EncodeLevelWord(int offset, std::uint32_t volume) {
-  if (volume > kMaxLevelVolume) volume = kMaxLevelVolume;
-  return (static_cast<std::uint32_t>(static_cast<std::uint8_t>(static_cast<std::int8_t>(offset))) << 24) | volume;
-}
-
-// The levels of one side that can be encoded, at most 15.
-std::vector<std::uint32_t> EncodableLevels(float price, const std::vector<OrderLevel>& side) {
-  std::vector<std::uint32_t> words;
-  for (const OrderLevel& l : side) {
-    if (static_cast<int>(words.size()) == CHqRecord::kMaxLevels) break;
-    int offset = 0;
-    if (LevelOffset(price, l.price, offset)) words.push_back(EncodeLevelWord(offset, l.volume));
-  }
-  return words;
-}
-
-bool ReadSide(ByteReader& in, float price, int count, std::vector<OrderLevel>& side) {
-  side.clear();
-  side.reserve(static_cast<std::size_t>(count));  // at most 15: a nibble
-  for (int i = 0; i < count; ++i) {
-    std::uint32_t word = 0;
-    if (!in.ReadU32(word)) return false;
-    side.push_back(DecodeLevel(price, word));
-  }
+// Reads one side's level words into place; at most 15 (a nibble).
+bool ReadSide(ByteReader& in, int count, std::uint32_t* words) {
+  for (int i = 0; i < count; ++i)
+    if (!in.ReadU32(words[i])) return false;
   return true;
 }
 
@@ -66,23 +43,6 @@ std::uint16_t TimeWordOf(double dateTime) {
   return EncodeTimeWord(s / 3600, s / 60 % 60, s % 60);
 }
 
-bool LevelOffset(float recordPrice, float levelPrice, int& offset) {
-  const double scaled = (static_cast<double>(levelPrice) - static_cast<double>(recordPrice)) * 1000.0;
-  if (!std::isfinite(scaled)) return false;
-  const double rounded = std::round(scaled);  // half away from zero
-  if (rounded < kLevelOffsetMin || rounded > kLevelOffsetMax) return false;
-  offset = static_cast<int>(rounded);
-  return true;
-}
-
-OrderLevel DecodeLevel(float recordPrice, std::uint32_t word) {
-  OrderLevel l;
-  const int offset = static_cast<std::int8_t>(static_cast<std::uint8_t>(word >> 24));
-  l.price = static_cast<float>(static_cast<double>(recordPrice) + offset * 0.001);
-  l.volume = word & kMaxLevelVolume;
-  return l;
-}
-
 RecordRead ReadRecord(ByteReader& in, double day, CHqRecord& r) {
   std::uint16_t word = 0;
   std::uint8_t counts = 0;
@@ -92,24 +52,27 @@ RecordRead ReadRecord(ByteReader& in, double day, CHqRecord& r) {
   r.time = std::floor(day) + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
   if (!in.ReadU8(counts) || !in.ReadF32(r.price) || !in.ReadI32(r.volume) || !in.ReadU32(r.turnover))
     return RecordRead::kFailed;
-  if (!ReadSide(in, r.price, counts & 0x0F, r.first) || !ReadSide(in, r.price, counts >> 4, r.second))
+  std::uint32_t firstWords[15], secondWords[15];
+  const int nFirst = counts & 0x0F, nSecond = counts >> 4;
+  if (!ReadSide(in, nFirst, firstWords) || !ReadSide(in, nSecond, secondWords)) {
+    r.book.Clear();
     return RecordRead::kFailed;
+  }
+  r.book.Assign(firstWords, nFirst, secondWords, nSecond);
   return timeOk ? RecordRead::kOk : RecordRead::kBadTime;
 }
 
 bool WriteRecord(ByteWriter& out, const CHqRecord& r, bool withLevels) {
-  std::vector<std::uint32_t> first, second;
-  if (withLevels) {
-    first = EncodableLevels(r.price, r.first);
-    second = EncodableLevels(r.price, r.second);
-  }
-  const auto counts = static_cast<std::uint8_t>(first.size() | (second.size() << 4));
+  const int nFirst = withLevels ? r.LevelCount(kFirstSide) : 0;
+  const int nSecond = withLevels ? r.LevelCount(kSecondSide) : 0;
+  const auto counts = static_cast<std::uint8_t>(nFirst | (nSecond << 4));
   if (!out.WriteU16(TimeWordOf(r.time)) || !out.WriteU8(counts) || !out.WriteF32(r.price) ||
       !out.WriteI32(r.volume) || !out.WriteU32(r.turnover))
     return false;
-  for (const auto* side : {&first, &second})
-    for (std::uint32_t w : *side)
-      if (!out.WriteU32(w)) return false;
+  for (int i = 0; i < nFirst; ++i)
+    if (!out.WriteU32(r.book.Word(kFirstSide, i))) return false;
+  for (int i = 0; i < nSecond; ++i)
+    if (!out.WriteU32(r.book.Word(kSecondSide, i))) return false;
   return true;
 }
 

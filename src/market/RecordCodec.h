@@ -17,7 +17,6 @@
 namespace kv {
 
 constexpr std::size_t kRecordFixedBytes = 15;
-constexpr std::uint32_t kMaxLevelVolume = 0xFFFFFF;
 
 // Hours outside 8..23 cannot be encoded; they are clamped to 8:00:00 and 23:59:59.
 std::uint16_t EncodeTimeWord(int hour, int minute, int second);
@@ -26,25 +25,18 @@ bool DecodeTimeWord(std::uint16_t word, int& hour, int& minute, int& second);
 // The time word of a date-time (its time of day, rounded to the second).
 std::uint16_t TimeWordOf(double dateTime);
 
-// The offset of a level from the record's price in thousandths, rounded half away from zero.
-// False when it falls outside -128..127: such a level cannot be encoded.
-bool LevelOffset(float recordPrice, float levelPrice, int& offset);
-OrderLevel DecodeLevel(float recordPrice, std::uint32_t word);
-
 enum class RecordRead {
   kOk,
   kBadTime,  // every byte of the record was read, but its time word names no time of day
   kFailed,   // the stream ended inside the record; the record holds what was read
 };
 
-// Reads one record dated on day (a whole-day date-time). Levels are read into vectors sized
-// exactly, at most 15 a side (the nibble cannot say more).
+// Reads one record dated on day (a whole-day date-time). Levels are kept as read, at most 15 a
+// side (the nibble cannot say more).
 RecordRead ReadRecord(ByteReader& in, double day, CHqRecord& r);
 
-// Writes one record. Without levels (day lists of kinds 0 and 1) both counts are 0. A level whose
-// offset does not fit in -128..127 is left out rather than written at a wrong price (the deeper
-// levels of a side are further away still); at most 15 levels a side are written, and a level
-// volume above 24 bits is written as the largest one that fits.
+// Writes one record. Without levels (day lists of kinds 0 and 1) both counts are 0. The record
+// holds its levels in wire form already (CHqRecord::SetLevels leaves out what cannot be encoded).
 bool WriteRecord(ByteWriter& out, const CHqRecord& r, bool withLevels);
 
 // Whether a day list's records are written with their order-book levels.

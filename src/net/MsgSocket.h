@@ -37,6 +37,10 @@ class CMsgSocket : public CNetSocket {
   // closed.
   ByteReader* Reader();
   ByteWriter* Writer();
+  // Bytes of the chunk last read (one whole datagram on UDP) that the reads so far have left; 0
+  // while closed. Reading no more than this keeps a record cut short from running on into the
+  // next datagram.
+  std::size_t Buffered() const { return stream_ ? stream_->Reader().Buffered() : 0; }
 
   // Replaces C1, M1, C2, M2 and C0 of the open connection from its next frame on; the next
   // connection starts again from the protocol's values. Ignored while closed.

@@ -26,7 +26,6 @@ constexpr double kPremiumNoise = 0.0009;          // per step
 // a client refuses a record that adds no more than that to the turnover.
 constexpr std::uint32_t kMinTurnoverStep = 6;
 
-constexpr std::uint32_t kMaxLevelVolume = 0xFFFFFF;  // 24 bits on the wire
 constexpr int kLevels = 5;
 
 constexpr double kFirstDayDateMin = 32874;   // 1990-01-01
@@ -483,6 +482,7 @@ void MarketSim::Emit(Security& s, int tradeSec, bool auction) {
     else if (s.last <= s.band.down) bid = s.band.down - 1;  // buyers gone: offers stack at it
     const SimWarrant& m = catalogue_.warrants[static_cast<std::size_t>(s.model)];
     const double depth = m.dailyLots * s.dayVolume / kSteps * 3;
+    std::vector<OrderLevel> bids, asks;
     for (int k = 0; k < kLevels; ++k) {
       const long long bp = bid - k, ap = bid + 1 + k;
       const auto vol = [&](void) {
@@ -490,9 +490,10 @@ void MarketSim::Emit(Security& s, int tradeSec, bool auction) {
         return static_cast<std::uint32_t>(std::clamp(std::llround(v), 1LL, static_cast<long long>(kMaxLevelVolume)));
       };
       const std::uint32_t bv = vol(), av = vol();
-      if (bp >= std::max(1LL, s.band.down)) r->first.push_back({TicksToPrice(bp, s.perYuan), bv});
-      if (ap <= s.band.up) r->second.push_back({TicksToPrice(ap, s.perYuan), av});
+      if (bp >= std::max(1LL, s.band.down)) bids.push_back({TicksToPrice(bp, s.perYuan), bv});
+      if (ap <= s.band.up) asks.push_back({TicksToPrice(ap, s.perYuan), av});
     }
+    r->SetLevels(bids, asks);
   }
 
   CHqSeries& series = *s.series;

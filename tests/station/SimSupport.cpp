@@ -60,9 +60,9 @@ std::string DayBytes(const CHqData& day) {
       Put(out, r->price);
       Put(out, r->volume);
       Put(out, r->turnover);
-      for (const auto* side : {&r->first, &r->second}) {
-        Put(out, static_cast<std::uint32_t>(side->size()));
-        for (const OrderLevel& l : *side) {
+      for (int side : {kFirstSide, kSecondSide}) {
+        Put(out, static_cast<std::uint32_t>(r->LevelCount(side)));
+        for (const OrderLevel& l : r->Levels(side)) {
           Put(out, l.price);
           Put(out, l.volume);
         }

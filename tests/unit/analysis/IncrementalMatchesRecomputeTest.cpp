@@ -93,10 +93,12 @@ CHqData& FeedDay(MarketStore& store, const CivilTime& date, const CHqData* prev,
       r->price = f.price;
       r->volume = f.volume;
       r->turnover = f.turnover;
+      std::vector<OrderLevel> bids, asks;
       for (int k = 0; k < rnd.Next(0, 5); ++k) {
-        r->first.push_back(OrderLevel{f.price - 0.001f * (k + 1), static_cast<std::uint32_t>(rnd.Next(1, 900))});
-        r->second.push_back(OrderLevel{f.price + 0.001f * (k + 1), static_cast<std::uint32_t>(rnd.Next(1, 900))});
+        bids.push_back(OrderLevel{f.price - 0.001f * (k + 1), static_cast<std::uint32_t>(rnd.Next(1, 900))});
+        asks.push_back(OrderLevel{f.price + 0.001f * (k + 1), static_cast<std::uint32_t>(rnd.Next(1, 900))});
       }
+      r->SetLevels(bids, asks);
       const CHqSeries* y = prev ? prev->FindByCode(f.series->code) : nullptr;
       MergeRecord(*f.series, std::move(r), y, params);
     }

@@ -70,16 +70,16 @@ TEST_F(DayFileTest, RoundTripOfAWarrantAndAStock) {
     EXPECT_EQ(a.price, b.price);
     EXPECT_EQ(a.volume, b.volume);
     EXPECT_EQ(a.turnover, b.turnover);
-    ASSERT_EQ(b.first.size(), 2u);
-    ASSERT_EQ(b.second.size(), 1u);
-    EXPECT_EQ(b.first[0].volume, a.first[0].volume);
-    EXPECT_NEAR(b.first[1].price, a.first[1].price, 1e-6);
+    ASSERT_EQ(b.LevelCount(kFirstSide), 2);
+    ASSERT_EQ(b.LevelCount(kSecondSide), 1);
+    EXPECT_EQ(b.Level(kFirstSide, 0).volume, a.Level(kFirstSide, 0).volume);
+    EXPECT_NEAR(b.Level(kFirstSide, 1).price, a.Level(kFirstSide, 1).price, 1e-6);
   }
   CHqSeries* s = LoadDayListFromFolder(table_, Folder(), "sz000001", nullptr);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->kind, kKindStock);
   ASSERT_EQ(s->records.size(), 3u);
-  EXPECT_TRUE(s->records[0]->first.empty());
+  EXPECT_EQ(s->records[0]->LevelCount(kFirstSide), 0);
   EXPECT_EQ(table_.series.size(), 2u);
 
   // Writing again replaces the file whole.

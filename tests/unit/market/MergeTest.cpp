@@ -114,11 +114,9 @@ TEST(MergeRecord, PreviousCloseOpenHighLow) {
 TEST(MergeRecord, DepthSumsAddEveryMergedRecordsLevels) {
   CHqSeries s = Warrant();
   auto a = Quote(0, 1.0f, 10, 10);
-  a->first = {{0.999f, 100}, {0.998f, 200}};
-  a->second = {{1.001f, 50}};
+  a->SetLevels({{0.999f, 100}, {0.998f, 200}}, {{1.001f, 50}});
   auto b = Quote(10, 1.0f, 20, 20);  // replaces a; its levels are added all the same
-  b->first = {{0.999f, 7}};
-  b->second = {{1.001f, 3}, {1.002f, 4}, {1.003f, 5}};
+  b->SetLevels({{0.999f, 7}}, {{1.001f, 3}, {1.002f, 4}, {1.003f, 5}});
   MergeRecord(s, std::move(a), nullptr);
   MergeRecord(s, std::move(b), nullptr);
   EXPECT_EQ(s.firstDepthSum, 307);

@@ -62,7 +62,7 @@ TEST(RecordCodec, LevelOffsets) {
       MemoryWriter w;
       CHqRecord r;
       r.price = c.price;
-      r.first = {{c.level, 1234}};
+      r.SetLevels({{c.level, 1234}}, {});
       ASSERT_TRUE(WriteRecord(w, r, true));
       const std::string& b = w.Data();
       ASSERT_EQ(b.size(), kRecordFixedBytes + 4);
@@ -80,8 +80,7 @@ CHqRecord SampleRecord(double day) {
   r.price = 1.234f;
   r.volume = 123456;
   r.turnover = 0xF0000001u;
-  r.first = {{1.233f, 100}, {1.232f, 0xFFFFFF}, {1.231f, 7}};
-  r.second = {{1.235f, 55}, {1.236f, 66}};
+  r.SetLevels({{1.233f, 100}, {1.232f, 0xFFFFFF}, {1.231f, 7}}, {{1.235f, 55}, {1.236f, 66}});
   return r;
 }
 
@@ -103,14 +102,13 @@ TEST(RecordCodec, RoundTripWithLevels) {
   EXPECT_EQ(back.price, r.price);
   EXPECT_EQ(back.volume, r.volume);
   EXPECT_EQ(back.turnover, r.turnover);
-  ASSERT_EQ(back.first.size(), 3u);
-  ASSERT_EQ(back.second.size(), 2u);
-  EXPECT_EQ(back.first.capacity(), 3u);  // exactly what the record carries
-  for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_NEAR(back.first[i].price, r.first[i].price, 1e-6);
-    EXPECT_EQ(back.first[i].volume, r.first[i].volume);
+  ASSERT_EQ(back.LevelCount(kFirstSide), 3);
+  ASSERT_EQ(back.LevelCount(kSecondSide), 2);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(back.Level(kFirstSide, i).price, r.Level(kFirstSide, i).price, 1e-6);
+    EXPECT_EQ(back.Level(kFirstSide, i).volume, r.Level(kFirstSide, i).volume);
   }
-  EXPECT_NEAR(back.second[1].price, 1.236f, 1e-6);
+  EXPECT_NEAR(back.Level(kSecondSide, 1).price, 1.236f, 1e-6);
 }
 
 TEST(RecordCodec, WithoutLevelsAndWithLevelsThatCannotBeWritten) {
@@ -123,18 +121,17 @@ TEST(RecordCodec, WithoutLevelsAndWithLevelsThatCannotBeWritten) {
 
   // A level too far from the price is left out, the others keep their order; a volume past 24
   // bits is held at the largest that fits; no side writes more than 15.
-  r.first = {{1.233f, 1}, {1.5f, 2}, {1.231f, 0x1000000}};
-  r.second.assign(20, OrderLevel{1.240f, 9});
+  r.SetLevels({{1.233f, 1}, {1.5f, 2}, {1.231f, 0x1000000}}, std::vector<OrderLevel>(20, OrderLevel{1.240f, 9}));
   MemoryWriter w;
   ASSERT_TRUE(WriteRecord(w, r, true));
   MemoryReader in(w.Data());
   CHqRecord back;
   ASSERT_EQ(ReadRecord(in, day, back), RecordRead::kOk);
-  ASSERT_EQ(back.first.size(), 2u);
-  EXPECT_NEAR(back.first[0].price, 1.233f, 1e-6);
-  EXPECT_NEAR(back.first[1].price, 1.231f, 1e-6);
-  EXPECT_EQ(back.first[1].volume, kMaxLevelVolume);
-  EXPECT_EQ(back.second.size(), 15u);
+  ASSERT_EQ(back.LevelCount(kFirstSide), 2);
+  EXPECT_NEAR(back.Level(kFirstSide, 0).price, 1.233f, 1e-6);
+  EXPECT_NEAR(back.Level(kFirstSide, 1).price, 1.231f, 1e-6);
+  EXPECT_EQ(back.Level(kFirstSide, 1).volume, kMaxLevelVolume);
+  EXPECT_EQ(back.LevelCount(kSecondSide), 15);
 }
 
 TEST(RecordCodec, BadTimeIsReadWholeAndCutRecordsKeepWhatWasRead) {

@@ -29,8 +29,8 @@ inline std::unique_ptr<CHqRecord> SlotRecord(double day, int slot, bool levels) 
   r->volume = 100 * (slot + 1);
   r->turnover = static_cast<std::uint32_t>(200 * (slot + 1));
   if (levels) {
-    r->first = {{r->price - 0.001f, 10u + static_cast<unsigned>(slot)}, {r->price - 0.002f, 20}};
-    r->second = {{r->price + 0.001f, 30}};
+    r->SetLevels({{r->price - 0.001f, 10u + static_cast<unsigned>(slot)}, {r->price - 0.002f, 20}},
+                 {{r->price + 0.001f, 30}});
   }
   return r;
 }

@@ -1,0 +1,164 @@
+// Figures of the main window's update cycle: one pushed message that updates every one of 60
+// warrants, taken from the moment the window thread has it (merge into the day on show, composite
+// index and signals, refresh and sort of the quote-list model). Decoding on the receive thread
+// and painting are not part of it.
+//
+// The market: 60 warrants, their 60 stocks and the two indices, two trading days, 11:00 on the
+// second day (180 records per day list so far). The list is sorted by change, so most pushes
+// move rows.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "analysis/TradingClock.h"
+#include "app/UpdateCycle.h"
+#include "display/HqListModel.h"
+#include "market/Composite.h"
+#include "market/HqData.h"
+#include "market/Merge.h"
+#include "market/RecordCodec.h"
+#include "platform/DateTime.h"
+
+namespace kv {
+namespace {
+
+constexpr int kWarrants = 60;
+constexpr int kSlots = 180;  // 9:30 to 11:00
+
+std::string Code(const char* format, int i) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, format, i);
+  return buf;
+}
+
+class Market {
+ public:
+  Market() {
+    for (int i = 0; i < kWarrants; ++i) {
+      WarrantInfo w;
+      w.code = Code("sh58%04d", i);
+      w.name = Code("W%04d", i);
+      w.stockCode = Code("sh60%04d", i);
+      w.issueQuantity = 5000;
+      store.catalogue.push_back(w);
+    }
+    AddDay("2024-03-04");
+    AddDay("2024-03-05");
+  }
+
+  // A pushed message with a new quote for every warrant, in the slot of its last record.
+  std::unique_ptr<HqPush> NextPush() {
+    auto p = std::make_unique<HqPush>();
+    p->day = store.dayOnShow->dateText;
+    for (int i = 0; i < kWarrants; ++i) {
+      CHqSeries& s = *store.dayOnShow->FindByCode(store.catalogue[static_cast<std::size_t>(i)].code);
+      const CHqRecord& last = *s.LastRecord();
+      auto r = std::make_unique<CHqRecord>(last);
+      state_ = state_ * 1664525u + 1013904223u;
+      r->price = last.price * (1.0f + static_cast<float>(static_cast<int>(state_ >> 24) - 128) / 5000.0f);
+      r->volume = last.volume + 10;
+      r->turnover = last.turnover + 20;
+      p->records.push_back({static_cast<std::uint16_t>(s.warrantNumber), std::move(r)});
+    }
+    return p;
+  }
+
+  // What a long run would pile up and a real day does not: the records each push replaced.
+  void Trim() {
+    for (auto& s : store.dayOnShow->series) {
+      s->replaced.clear();
+      if (s->ticks.size() > 1000) s->ticks.clear();
+    }
+  }
+
+  MarketStore store;
+
+ private:
+  void AddDay(const std::string& text) {
+    auto day = std::make_unique<CHqData>();
+    day->SetDate(text);
+    TheTradingClock().SetDate(day->date);
+    const CHqData* prev = store.days.empty() ? nullptr : store.days.front().get();
+    for (const std::string& code : {std::string("sh000001"), std::string("sz399001")}) AddSeries(*day, prev, code, 3000.0f);
+    for (const WarrantInfo& w : store.catalogue) {
+      AddSeries(*day, prev, w.code, 1.0f);
+      AddSeries(*day, prev, w.stockCode, 10.0f);
+    }
+    UpdateComposite(*day, true, prev ? prev->composite.get() : nullptr);
+    store.days.insert(store.days.begin(), std::move(day));
+    store.dayOnShow = store.boundDay = store.days.front().get();
+  }
+
+  void AddSeries(CHqData& day, const CHqData* prev, const std::string& code, float base) {
+    auto s = std::make_unique<CHqSeries>();
+    s->SetCode(code);
+    s->name = code;
+    s->prevClose = base;
+    CHqSeries& list = *day.AddSeries(std::move(s));
+    const CHqSeries* prevList = prev ? prev->FindByCode(code) : nullptr;
+    float price = base;
+    for (int slot = 0; slot < kSlots; ++slot) {
+      state_ = state_ * 1664525u + 1013904223u;
+      price *= 1.0f + static_cast<float>(static_cast<int>(state_ >> 24) - 128) / 20000.0f;
+      auto r = std::make_unique<CHqRecord>();
+      r->time = TradingClock::TimeOfIndex(day.date, slot * 30 + 10);
+      r->price = price;
+      r->volume = 100 * (slot + 1);
+      r->turnover = static_cast<std::uint32_t>(100.0f * (slot + 1) * price) + 10u * static_cast<std::uint32_t>(slot);
+      if (KindCarriesLevels(list.kind)) {
+        std::vector<OrderLevel> bids, asks;
+        for (int l = 0; l < 5; ++l) {
+          bids.push_back({price - 0.001f * static_cast<float>(l + 1), 100u});
+          asks.push_back({price + 0.001f * static_cast<float>(l + 1), 100u});
+        }
+        r->SetLevels(bids, asks);
+      }
+      MergeRecord(list, std::move(r), prevList);
+    }
+    list.currentPos = static_cast<int>(list.records.size()) - 1;
+  }
+
+  std::uint32_t state_ = 12345;
+};
+
+void BM_UpdateCycleAfterPushOf60Warrants(benchmark::State& state) {
+  Market market;
+  HqListModel list(market.store);
+  list.options.followFirstRow = true;
+  list.SetSortText("涨幅");
+  UpdateCycle cycle(market.store, list, nullptr);
+  cycle.FillDayList();
+  cycle.SelectDay(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    market.Trim();
+    std::unique_ptr<HqPush> push = market.NextPush();
+    state.ResumeTiming();
+    CycleRequests out = cycle.OnPush(std::move(push));
+    benchmark::DoNotOptimize(out);
+  }
+  if (cycle.UpdatedWarrants().size() != kWarrants || list.RowCount() != kWarrants)
+    state.SkipWithError("the push did not update every warrant");
+}
+BENCHMARK(BM_UpdateCycleAfterPushOf60Warrants)->Unit(benchmark::kMicrosecond);
+
+// The quote-list part alone: refresh and re-sort of 60 rows by change.
+void BM_QuoteListRefreshAndSort60(benchmark::State& state) {
+  Market market;
+  HqListModel list(market.store);
+  list.SetSortText("涨幅");
+  list.RefreshRows(false);
+  for (auto _ : state) {
+    state.PauseTiming();
+    // Reverse the order, so every refresh has to sort the whole list.
+    list.SetSort(HqListModel::kColChange, !list.Descending());
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(list.RefreshRows(false));
+  }
+}
+BENCHMARK(BM_QuoteListRefreshAndSort60)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kv

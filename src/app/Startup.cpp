@@ -1,0 +1,309 @@
+#include "app/Startup.h"
+
+#include <utility>
+
+#include "analysis/IndicatorParams.h"
+#include "app/Hints.h"
+#include "app/ServerReplies.h"
+#include "app/UpdaterCommands.h"
+#include "market/Catalogue.h"
+#include "market/OpeningData.h"
+#include "net/NetMsg.h"
+#include "platform/Platform.h"
+#include "platform/Random.h"
+
+namespace kv {
+
+namespace {
+
+constexpr std::uint8_t kKindVersion = 2;
+constexpr std::uint8_t kKindHandshake = 5;
+constexpr std::uint8_t kKindCodeList = 15;
+constexpr std::uint8_t kKindHints = 16;
+constexpr std::uint8_t kKindStationLogin = 4;
+
+constexpr int kHandshakeFieldAnswer = 7;
+constexpr int kCodeListFieldCodes = 3;
+constexpr int kHintsFieldLoginNumber = 3;
+constexpr int kStationLoginFieldPushPort = 1;
+
+constexpr char kIndicatorFile[] = "ini\\indicate.cfg";
+constexpr char kAccountSuffix[] = " - 岚翎帐户:";
+
+}  // namespace
+
+Startup::Startup(StartupUi& ui, StartupOptions options) : ui_(ui), options_(std::move(options)) {}
+
+bool Startup::Run() {
+  if (TakeInstance() && StartSockets()) {
+    Prepare();
+    if (ConnectLoginServer() && CheckVersion() && Handshake() && LogIn() && ChooseStation() &&
+        LoadCodeList() && LoadMarketData() && ExchangeHints() && StationLogin()) {
+      MakeMainTitle();
+      RunMainWindow();
+    }
+  }
+  CleanUp();
+  Exit();
+  return false;
+}
+
+int Startup::Exchange(CMsgSocket& link, CNetMsg& msg) {
+  const int sent = link.SendMsg(msg);
+  return sent != 0 ? sent : link.RecvMsg(msg);
+}
+
+void Startup::Progress(const std::string& text, int pos) {
+  ui_.SetText(text);
+  ui_.SetPos(pos);
+}
+
+// Step 1. Without the guard (it could not be made at all) the client still starts, as it would
+// on a system without named locks.
+bool Startup::TakeInstance() {
+  if (instance_.Acquire(options_.instanceName) != platform::InstanceLock::Result::kAlreadyRunning)
+    return true;
+  session_.exit.message = kAlreadyRunningText;
+  return false;
+}
+
+// Step 2. The Win32 client enables its common controls before it runs start-up.
+bool Startup::StartSockets() {
+  const platform::StartupResult started = platform::SocketsStartup();
+  if (!started.ok) {
+    if (!started.text.empty()) ui_.ShowMessage(started.text, started.caption, MsgIcon::Error);
+    return false;
+  }
+  socketsStarted_ = true;
+  return true;
+}
+
+// Steps 3 to 5.
+void Startup::Prepare() {
+  SeedRandomFromClock();
+  session_.paths.folder = options_.appFolder;
+  session_.paths.updater = options_.appFolder + kUpdaterName;
+  session_.paths.exePath = options_.exePath;
+  session_.startedByUpdater = StartedByUpdater(options_.args);
+
+  ui_.SetRange(3);
+  session_.settings.Read(session_.paths.File(kLoginSettingsFile));
+}
+
+// Step 6.
+bool Startup::ConnectLoginServer() {
+  for (;;) {
+    Progress("正在连接服务器，请稍等片刻...", 1);
+    CMsgSocket& link = session_.loginLink;
+    session_.settings.ApplyProxy(link);
+    const std::string& host = ProtocolConstants::Current().LoginHostFor(session_.settings.serverChoice);
+    std::string error;
+    const int rc = link.Connect(host, options_.loginPort, kConnTcp, error);
+    if (rc == 0) return true;
+    if (rc == -1) {
+      session_.exit.message = error;
+      return false;
+    }
+    if (!OfferNetworkSettings(error)) return false;
+    link.Close();
+  }
+}
+
+// The captioned box after a failed connection; true when the user changed the network settings
+// (they are saved and read back).
+bool Startup::OfferNetworkSettings(const std::string& text) {
+  ui_.Hide();
+  if (ui_.CaptionedBox(text, kMessageCaption, kNetworkButtons, BoxButtons::kOkCancel,
+                       MsgIcon::Warning, true) != BoxResult::kOk)
+    return false;
+  if (!ui_.RunNetworkSettings(session_.settings, 0)) return false;
+  const std::string path = session_.paths.File(kLoginSettingsFile);
+  // When the file cannot be written the user has been told; the input is used as it is.
+  if (session_.settings.Save(path, &ui_)) session_.settings.Read(path);
+  return true;
+}
+
+// Step 7.
+bool Startup::CheckVersion() {
+  Progress("正在检测是否有最新版本...", 2);
+  CNetMsg msg(kKindVersion);
+  msg.AddSeveral({kInstanceMutexName, kVersionText, "",
+                  std::to_string(VersionCheckNumber(kVersionText))});
+  const int result = Exchange(session_.loginLink, msg);
+  if (result < 0) {
+    ui_.Hide();
+    if (ui_.CaptionedBox(kServerDownText, kMessageCaption, kNetworkButtons, BoxButtons::kOkCancel,
+                         MsgIcon::Warning, true) == BoxResult::kOk &&
+        ui_.RunNetworkSettings(session_.settings, 0)) {
+      session_.settings.Save(session_.paths.File(kLoginSettingsFile), &ui_);
+      session_.exit.command = RestartCommandLine(session_.paths);
+    }
+    return false;
+  }
+  if (result != 0 && session_.startedByUpdater) {
+    // Installed a moment ago and told again that an update exists: never loop through updates.
+    session_.exit.message = msg.Get(5);
+    return false;
+  }
+  ApplyVersionReply(msg, session_.version, &session_.loginLink);
+  if (result == 0) return true;
+
+  ui_.Hide();
+  switch (ui_.RunUpdateWindow(MakeUpdateOffer(session_.version, result), session_.version.bulletin)) {
+    case UpdateChoice::kOk:
+      session_.exit.command = UpdateCommandLine(session_.paths);
+      return false;
+    case UpdateChoice::kCancel:
+      return false;
+    case UpdateChoice::kOther:
+      return true;
+  }
+  return true;
+}
+
+// Step 8.
+bool Startup::Handshake() {
+  Progress("正在取得运行时数据...", 3);
+  const ProtocolConstants protocol = ProtocolConstants::Current();
+  CNetMsg msg(kKindHandshake);
+  msg.AddSeveral({protocol.clientToken, ""});
+  if (Exchange(session_.loginLink, msg) != 0) {
+    session_.exit.message = msg.text;
+    return false;
+  }
+  if (msg.Get(kHandshakeFieldAnswer) != protocol.answerToken) {
+    session_.exit.message = kUnknownErrorText;
+    return false;
+  }
+  ApplyHandshakeReply(msg, session_.handshake);
+  return true;
+}
+
+// Step 9.
+bool Startup::LogIn() {
+  LoginFlow flow(session_, options_.timing);
+  if (!ui_.RunLoginDialog(flow)) return false;
+  session_.handshake.stationTitle += kAccountSuffix + session_.account.displayName;
+  return true;
+}
+
+// Step 10.
+bool Startup::ChooseStation() {
+  StationFlow flow(session_, ui_, options_.timing);
+  return ui_.RunStationDialog(flow) && session_.stationChosen && session_.stationLink.IsOpen();
+}
+
+// Step 11.
+bool Startup::LoadCodeList() {
+  Progress("正在读取权证数据...", 2);
+  CNetMsg msg(kKindCodeList);
+  msg.AddSeveral({"", "", "", ""});
+  if (Exchange(session_.loginLink, msg) != 0) {
+    session_.exit.message = msg.text;
+    return false;
+  }
+  CStrList codes;
+  codes.Split(msg.Get(kCodeListFieldCodes), ',');
+  session_.store.codesToLoad.clear();
+  for (int i = 0; i < codes.Count(); ++i) session_.store.codesToLoad.push_back(codes.Get(i));
+
+  ByteReader* in = session_.loginLink.Reader();
+  if (!in || !ReadCatalogue(*in, session_.store.catalogue)) {
+    session_.exit.message = kCatalogueFailedText;
+    return false;
+  }
+  return true;
+}
+
+// Step 12.
+bool Startup::LoadMarketData() {
+  LoadIndicatorParams(session_.paths.File(kIndicatorFile));
+  OpeningSession opening;
+  opening.appFolder = session_.paths.folder;
+  opening.displayName = session_.account.displayName;
+  opening.loginValue = session_.account.realNumber;
+  const std::string error = LoadOpeningData(session_.store, session_.stationLink, opening, ui_);
+  if (error.empty()) return true;
+  session_.exit.message = error;
+  return false;
+}
+
+// Step 13.
+bool Startup::ExchangeHints() {
+  ui_.SetRange(3);
+  Progress("初始化登陆数据...", 1);
+  const std::string path = session_.paths.File(kHintFile);
+  session_.hints.Clear();
+  session_.hints.LoadTextFile(path);
+
+  CNetMsg msg(kKindHints);
+  msg.AddSeveral({"", session_.chosenStation.name, "", NewestHint(session_.hints)});
+  const int result = Exchange(session_.loginLink, msg);
+  ui_.SetPos(2);
+  session_.loginLink.Close();
+  if (result != 0) {
+    session_.exit.message = msg.text;
+    return false;
+  }
+  int number = 0;
+  ParseDecimal(msg.Get(kHintsFieldLoginNumber), number);
+  session_.loginNumber = static_cast<std::uint16_t>(number);
+  if (AddNewHints(session_.hints, msg)) {
+    session_.hints.SaveTextFile(path);  // hints that cannot be kept are still shown this time
+    session_.newHints = true;
+  }
+  return true;
+}
+
+// Step 14.
+bool Startup::StationLogin() {
+  ui_.SetPos(3);
+  CNetMsg msg(kKindStationLogin);
+  msg.AddSeveral({std::to_string(session_.account.field5), std::to_string(session_.loginNumber)});
+  const int result = Exchange(session_.stationLink, msg);
+  session_.stationLink.Close();
+  if (result != 0) {
+    session_.exit.message = msg.text;
+    return false;
+  }
+  session_.pushPort = msg.Get(kStationLoginFieldPushPort);
+  return true;
+}
+
+// Step 15.
+void Startup::MakeMainTitle() {
+  session_.mainTitle = session_.handshake.mainTitle + " - " + session_.chosenStation.name +
+                       kAccountSuffix + session_.account.displayName;
+}
+
+// Step 16.
+void Startup::RunMainWindow() {
+  ui_.Hide();
+  ui_.RunMainWindow(session_);
+  if (session_.exit.message.empty()) SaveIndicatorParams(session_.paths.File(kIndicatorFile), &ui_);
+}
+
+// Step 17.
+void Startup::CleanUp() {
+  session_.store.dayOnShow = nullptr;
+  session_.store.boundDay = nullptr;
+  session_.store.days.clear();
+  ui_.Hide();
+  session_.stationLink.Close();
+  session_.loginLink.Close();
+  if (socketsStarted_) platform::SocketsCleanup();
+  socketsStarted_ = false;
+}
+
+// The end of the process: the command runs (the guard is let go first, so that the program it
+// starts can take it), or else the message is shown.
+void Startup::Exit() {
+  const ExitActions& exit = session_.exit;
+  if (!exit.command.empty()) {
+    instance_.Release();
+    if (ui_.StartProgram(exit.command) || exit.message.empty()) return;
+  }
+  if (!exit.message.empty()) ui_.ShowExitMessage(exit.message);
+}
+
+}  // namespace kv

@@ -1,0 +1,40 @@
+// The program's version, and the command lines that hand over to the external updater upd.exe
+// when the client ends: install an update, restart, or show a message after the client has gone.
+//
+// Every argument is quoted by the rule that Windows programs use to split their command line
+// (CommandLineToArgvW and the C runtime), so that no text, a server's message included, can end
+// its argument early and add one of its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+struct AppPaths;
+
+inline constexpr char kVersionText[] = "03.09.06.07";
+inline constexpr char kUpdaterName[] = "upd.exe";
+inline constexpr char kUpdatedSwitch[] = "/UP";
+
+// The product over the dot-separated parts of the version text of (1-based position x the part's
+// decimal value), in 32 bits.
+std::uint32_t VersionCheckNumber(const std::string& versionText);
+
+// One argument, quoted: inside double quotes, a quote becomes \" and the backslashes before a
+// quote or before the closing quote are doubled. The second byte of a GBK character is never
+// taken for a backslash. NUL bytes, which would cut the command line, become spaces.
+std::string QuoteArgument(const std::string& arg);
+
+// Installs the staged files and starts the client again with "/UP".
+std::string UpdateCommandLine(const AppPaths& paths);
+// Starts the client again (after a network settings change).
+std::string RestartCommandLine(const AppPaths& paths);
+// Shows text in a box after the client has quit.
+std::string MessageCommandLine(const AppPaths& paths, const std::string& text);
+
+// The client was started by the updater after an update: "/UP" (any case) is the first argument.
+bool StartedByUpdater(const std::vector<std::string>& args);
+
+}  // namespace kv

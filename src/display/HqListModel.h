@@ -1,0 +1,231 @@
+// The quote list as data: one row per listed warrant of the day on show, eleven columns with
+// their texts, colours and sort keys, the sort state, the ticks that take a warrant into the
+// warnings, and the texts in which the list window keeps its state in its form. CHqListDlg and
+// CHqListCtrl draw this model and forward clicks and keys to it.
+//
+// Everything here runs on the window thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "market/HqData.h"
+
+namespace kv {
+
+// A Windows colour value: red in the low byte.
+using Colour = std::uint32_t;
+constexpr Colour Rgb(int r, int g, int b) {
+  return static_cast<Colour>(r) | (static_cast<Colour>(g) << 8) | (static_cast<Colour>(b) << 16);
+}
+
+// The colours of the list.
+inline constexpr Colour kUpColour = Rgb(255, 0, 0);
+inline constexpr Colour kDownColour = Rgb(0, 224, 0);
+inline constexpr Colour kFlatColour = Rgb(255, 255, 255);
+inline constexpr Colour kLightGrey = Rgb(224, 224, 224);
+inline constexpr Colour kYellow = Rgb(255, 255, 0);
+inline constexpr Colour kHighFill = Rgb(120, 0, 0);      // price at the day's high
+inline constexpr Colour kLowFill = Rgb(0, 96, 0);        // price at the day's low
+inline constexpr Colour kTickedBorder = Rgb(0, 128, 255);  // between ticked and unticked rows
+inline constexpr Colour kSelectedOutline = Rgb(224, 224, 224);
+inline constexpr Colour kHeaderText = Rgb(224, 224, 224);
+inline constexpr Colour kHeaderDescending = Rgb(128, 0, 0);
+inline constexpr Colour kHeaderAscending = Rgb(0, 96, 0);
+
+// Change in percent: value * 100 with the given decimals and "%", "+" before a value that is not
+// negative. Its colour: down when the text starts with "-", up when the printed number is at
+// least 0.00001, flat otherwise.
+std::string PercentText(double value, int decimals);
+Colour PercentColour(const std::string& percentText);
+// Yuan: "%.0f" below 100000, "%.0f万" below 100000000, "%.2f亿" from there on.
+std::string YuanText(double yuan);
+
+// A warrant's buy point (its recorded position, kept by trading): state 1 ordered, 2 filled.
+struct BuyPoint {
+  int state = 0;         // 0 none
+  float price = 0;       // buy price, yuan
+  std::int32_t quantity = 0;  // shares
+};
+
+// Where the list reads buy points; until trading provides one, no warrant has a buy point.
+class BuyPointSource {
+ public:
+  virtual ~BuyPointSource() = default;
+  virtual BuyPoint BuyPointOf(const CHqSeries& warrant) const = 0;
+};
+
+struct QuoteRow {
+  const WarrantInfo* warrant = nullptr;  // catalogue entry
+  const CHqSeries* stock = nullptr;      // the underlying's day list
+  const CHqSeries* list = nullptr;       // the warrant's day list
+  int watched = 1;                       // ticked for warnings
+};
+
+enum class Arrow { kNone, kUp, kDown };
+
+// One cell as values; the control lays it out by the column's alignment tag.
+struct QuoteCell {
+  std::string text;
+  Colour colour = kFlatColour;
+  Arrow arrow = Arrow::kNone;  // drawn at the cell's left + 5
+  bool checkBox = false;       // column 0: a check box showing `checked`
+  bool checked = false;
+  std::string leftText;        // column 10: the quantity at the left
+  Colour leftColour = kLightGrey;
+  std::optional<Colour> fill;   // columns 4 and 5: price at the day's high or low
+  std::optional<Colour> frame;  // columns 4 and 5: data in the latest update
+};
+
+struct HqListOptions {
+  bool followFirstRow = false;      // 1295 "自动定位行情首行"
+  bool followFirstWarning = false;  // 1296 "自动定位预警首行"
+  bool separateWarnWindow = false;  // 1297 "预警窗口独立显示"
+  bool tickedFirst = false;         // 1298 "关注的预\"警\"至上"
+  bool hideAtEdge = false;          // 1326 "窗口帖屏自动隐藏"
+};
+
+class HqListModel {
+ public:
+  enum Column : int {
+    kColWatch, kColCode, kColName, kColPrice, kColChange, kColStockChange, kColTurnoverRate,
+    kColTurnover, kColSpeed, kColVolumeSpeed, kColPosition, kColumnCount
+  };
+  enum Align : int { kAlignLeft = 0, kAlignRight = 1, kAlignCentre = 2 };
+  struct ColumnInfo {
+    const char* title;
+    int width;  // pixels
+    int tag;    // Align
+  };
+  static const ColumnInfo& ColumnAt(int column);
+
+  // Control ids of the list window whose values the form keeps.
+  static constexpr int kVisibilityEditId = 1324;
+  static constexpr int kUntickedEditId = 1325;
+  static constexpr int kSortEditId = 1327;
+  static constexpr int kFollowFirstRowId = 1295;
+  static constexpr int kFollowFirstWarningId = 1296;
+  static constexpr int kSeparateWarnWindowId = 1297;
+  static constexpr int kTickedFirstId = 1298;
+  static constexpr int kHideAtEdgeId = 1326;
+
+  explicit HqListModel(const MarketStore& store);
+  HqListModel(const HqListModel&) = delete;
+  HqListModel& operator=(const HqListModel&) = delete;
+
+  HqListOptions options;
+  void SetBuyPointSource(const BuyPointSource* source) { buyPoints_ = source; }
+
+  // ---- Rows --------------------------------------------------------------------------------
+
+  int RowCount() const { return static_cast<int>(rows_.size()); }
+  const QuoteRow& Row(int index) const { return rows_[static_cast<std::size_t>(index)]; }
+  // Adds the rows of warrants that have appeared in the day on show, sorts, and then selects row
+  // 0 (selectFirst) or keeps the selected warrant selected wherever it went. True when the
+  // selected warrant changed (the caller then does what a selection does).
+  bool RefreshRows(bool selectFirst);
+  // Orders the rows by the sort state.
+  void SortRows();
+  // Forgets every row and the selection (the ticks live on in the unticked codes).
+  void ClearRows();
+  // Points every row at the day lists of the same codes in day; rows whose warrant or stock is
+  // missing there keep their lists.
+  void Rebind(const CHqData& day);
+
+  // ---- Selection ---------------------------------------------------------------------------
+
+  // -1 when none.
+  int Selected() const { return selected_; }
+  const QuoteRow* SelectedRow() const;
+  // True when the row's warrant differs from the one selected before (an index out of range
+  // changes nothing).
+  bool SelectRow(int index);
+  // The code of the warrant selected last; kept over ClearRows, so the same warrant can be found
+  // again in another day.
+  const std::string& CurrentCode() const { return currentCode_; }
+  void SetCurrentCode(const std::string& code) { currentCode_ = code; }
+  // Selects the lowest row (never testing row 0) whose code contains codePart and whose name
+  // contains namePart (an absent part matches every row); row 0 when none does or when codePart
+  // is empty. Returns the row selected (-1 for an empty list); changed as SelectRow.
+  int FindRow(const std::optional<std::string>& codePart, const std::optional<std::string>& namePart,
+              bool* changed = nullptr);
+
+  // ---- Ticks -------------------------------------------------------------------------------
+
+  // Each of these rebuilds the unticked codes; with the ticked-first option on the rows are then
+  // refreshed. Results as RefreshRows (false when the rows were not refreshed).
+  bool SetWatched(int row, bool watched);
+  bool ToggleWatched(int row);
+  bool WatchAll();
+  bool InvertWatched();
+  // "code," for every unticked warrant (edit 1325). Codes of warrants that have no row at the
+  // moment are kept, so a tick given before a warrant shows up today is not lost.
+  const std::string& UntickedCodes() const { return untickedCodes_; }
+  // Applies a saved text to the rows there are and to every row made later.
+  void SetUntickedCodes(const std::string& text);
+
+  // ---- Sort state --------------------------------------------------------------------------
+
+  int SortColumn() const { return sortColumn_; }  // -1 until a sort is set
+  bool Descending() const { return descending_; }
+  void SetSort(int column, bool descending);
+  // A click on a column title: the same column reverses, another becomes the sort column,
+  // descending. Then the rows are refreshed, selecting row 0 when the follow-first-row option is
+  // on and the column is 3 or later. Result as RefreshRows.
+  bool ClickColumn(int column);
+  // The sort column's title, "-" in front when ascending (edit 1327).
+  std::string SortText() const;
+  // A title that names no column sorts by "代码".
+  void SetSortText(const std::string& text);
+
+  // ---- Column visibility --------------------------------------------------------------------
+
+  // Each title followed by "1 " (shown) or "0 " (hidden), in column order (edit 1324).
+  std::string VisibilityText() const;
+  // A column is hidden when its title is immediately followed by "0"; any other is shown.
+  void SetVisibilityText(const std::string& text);
+  bool ColumnShown(int column) const { return shown_[static_cast<std::size_t>(column)]; }
+  void SetColumnShown(int column, bool shown);
+  // The table width, or 0 when hidden.
+  int ColumnWidth(int column) const;
+
+  // ---- Cells -------------------------------------------------------------------------------
+
+  QuoteCell Cell(int row, int column) const;
+  // With the ticked-first option on: true for a ticked row followed by an unticked one (a line
+  // runs along its bottom).
+  bool BorderBelow(int row) const;
+  // The header cell's background: none, or the sort direction's colour.
+  std::optional<Colour> HeaderFill(int column) const;
+
+ private:
+  struct SortKey {
+    double number = 0;
+    std::string_view text;  // codes and names
+  };
+  SortKey KeyOf(const QuoteRow& row, int column) const;
+  bool Before(const QuoteRow& a, const SortKey& ka, const QuoteRow& b, const SortKey& kb) const;
+  bool HasRow(const std::string& code) const;
+  bool Unticked(const std::string& code) const;
+  void RebuildUntickedCodes();
+  bool AfterTicksChanged();
+  BuyPoint BuyPointOf(const QuoteRow& row) const;
+
+  const MarketStore& store_;
+  const BuyPointSource* buyPoints_ = nullptr;
+  std::vector<QuoteRow> rows_;
+  int selected_ = -1;
+  std::string currentCode_;
+  std::string untickedCodes_;
+  std::vector<std::string> untickedList_;
+  int sortColumn_ = -1;
+  bool descending_ = true;
+  std::vector<bool> shown_ = std::vector<bool>(kColumnCount, true);
+  // Scratch space of SortRows, kept to spare an allocation per update.
+  std::vector<SortKey> keys_;
+};
+
+}  // namespace kv

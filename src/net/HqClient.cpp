@@ -1,0 +1,272 @@
+#include "net/HqClient.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "market/RecordCodec.h"
+#include "platform/DateTime.h"
+
+namespace kv {
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400.0;
+// Date-times are reals: 180 s after a time of day may come out a hair below 180 s.
+constexpr double kSecondSlack = 1e-4;
+
+constexpr char kCaption[] = "岚翎权证";
+constexpr int kMessageBoxFlags = 4096;
+
+// A decimal number of at most nine digits with an optional minus sign.
+bool ParseDecimal(const std::string& text, int& out) {
+  std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (i == text.size() || text.size() - i > 9) return false;
+  int v = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    v = v * 10 + (text[i] - '0');
+  }
+  out = text[0] == '-' ? -v : v;
+  return true;
+}
+
+std::unique_ptr<HqPush> DecodeQuotes(const CNetMsg& msg, ByteReader& in) {
+  double day = 0;
+  if (!ParseDate(msg.Get(0), day)) return nullptr;  // no day table can have it
+  auto push = std::make_unique<HqPush>();
+  push->kind = HqPush::Kind::kQuotes;
+  push->day = msg.Get(0);
+  const std::string& keys = msg.Get(1);
+  // One record follows per key, in key order; an odd last byte is no key and has no record.
+  for (std::size_t i = 0; i + 1 < keys.size(); i += 2) {
+    auto r = std::make_unique<CHqRecord>();
+    const RecordRead got = ReadRecord(in, day, *r);
+    // The rest of the frame is gone: no further record can be read.
+    if (got == RecordRead::kFailed) break;
+    const int number = WarrantNumberOfKey(static_cast<std::uint8_t>(keys[i]), static_cast<std::uint8_t>(keys[i + 1]));
+    // A record whose time names no time of day, or whose key names nothing, was read to keep
+    // the stream in step and is dropped.
+    if (got != RecordRead::kOk || number < 0) continue;
+    push->records.push_back({static_cast<std::uint16_t>(number), std::move(r)});
+  }
+  if (push->records.empty()) return nullptr;
+  return push;
+}
+
+}  // namespace
+
+// ---- PushQueue ----------------------------------------------------------------------------------
+
+void PushQueue::OnPush(std::unique_ptr<HqPush> push) {
+  if (!push) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    items_.push_back(std::move(push));
+  }
+  arrived_.notify_all();
+  if (wake_) wake_();
+}
+
+std::unique_ptr<HqPush> PushQueue::TryTake() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (items_.empty()) return nullptr;
+  std::unique_ptr<HqPush> p = std::move(items_.front());
+  items_.pop_front();
+  return p;
+}
+
+std::unique_ptr<HqPush> PushQueue::Take(int timeoutMs) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !items_.empty(); }))
+    return nullptr;
+  std::unique_ptr<HqPush> p = std::move(items_.front());
+  items_.pop_front();
+  return p;
+}
+
+std::size_t PushQueue::Size() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return items_.size();
+}
+
+// ---- CHqClient ----------------------------------------------------------------------------------
+
+CHqClient::CHqClient(PushSink& sink, const LinkClock* clock) : sink_(sink), clock_(clock) {}
+
+// The receive thread calls into this class: it must be gone before this part is.
+CHqClient::~CHqClient() { Close(); }
+
+double CHqClient::Now() const { return clock_ ? clock_->Now() : NowDays(); }
+
+void CHqClient::SetKeepAliveInterval(int seconds) {
+  if (seconds >= 1) keepAliveSeconds_ = seconds;
+}
+
+void CHqClient::SetSilenceLimit(int seconds) {
+  if (seconds >= 1) silenceLimitSeconds_ = seconds;
+}
+
+int CHqClient::Connect(const std::string& host, int port, int kind, std::string& errorText) {
+  const int rc = CMsgSocket::Connect(host, port, kind, errorText);
+  if (rc == 0) {
+    lastKeepAlive_ = Now();
+    SetLastActivity(lastKeepAlive_);
+  }
+  return rc;
+}
+
+void CHqClient::SendNotice(int mode) {
+  const int current = noticeMode_.load();
+  if (mode == -1) mode = current;
+  if (mode == 0 && current == 0) return;
+  CNetMsg msg(kPushNotice);
+  char number[16];
+  std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(loginNumber_));
+  msg.Add(number);
+  msg.Add(std::to_string(mode));
+  SendMsg(msg, true, true);
+  noticeMode_.store(mode);
+}
+
+bool CHqClient::CheckLink() {
+  const double now = Now();
+  if (WholeSecondsBetween(LastActivity(), now) > silenceLimitSeconds_) {
+    SetLastActivity(now);
+    return false;
+  }
+  if (WholeSecondsBetween(lastKeepAlive_, now) >= keepAliveSeconds_) {
+    SendNotice(-1);
+    lastKeepAlive_ = now;
+  }
+  return true;
+}
+
+int CHqClient::OnReceive(int waitResult) {
+  if (waitResult <= 0) return 0;
+  CNetMsg msg;
+  if (RecvMsg(msg, true) == -2) return 0;
+  if (msg.type != kPushSentAway && msg.type != kPushNewDay && msg.type != kPushQuotes && msg.type != kPushLinkTest)
+    return 0;
+  // The records of a quote message are read from this datagram's rest only.
+  std::string rest(Buffered(), '\0');
+  ByteReader* reader = Reader();
+  if (!rest.empty() && (!reader || !reader->ReadBytes(&rest[0], rest.size()))) rest.clear();
+  MemoryReader in(std::move(rest));
+
+  bool sentAway = false;
+  std::unique_ptr<HqPush> push = Decode(msg, in, stationName_, sentAway);
+  if (sentAway) noticeMode_.store(0);  // the station has forgotten this client: no offline notice
+  if (push) sink_.OnPush(std::move(push));
+  return sentAway ? -1 : 1;
+}
+
+std::unique_ptr<HqPush> CHqClient::Decode(const CNetMsg& msg, ByteReader& in, const std::string& stationName,
+                                          bool& sentAway) {
+  sentAway = false;
+  switch (msg.type) {
+    case kPushSentAway: {
+      sentAway = true;
+      int code = -1;
+      if (!ParseDecimal(msg.Get(0), code)) return nullptr;
+      std::string text = SentAwayText(code, stationName);
+      if (text.empty()) return nullptr;
+      auto push = std::make_unique<HqPush>();
+      push->kind = HqPush::Kind::kSentAway;
+      push->text = std::move(text);
+      return push;
+    }
+    case kPushNewDay: {
+      double day = 0;
+      // The date names a folder of day files: anything but a real date is refused.
+      if (!ParseDate(msg.Get(0), day)) return nullptr;
+      auto push = std::make_unique<HqPush>();
+      push->kind = HqPush::Kind::kNewDay;
+      push->day = msg.Get(0);
+      int spread = 0;
+      push->spreadMs = ParseDecimal(msg.Get(1), spread) ? spread : 0;
+      return push;
+    }
+    case kPushQuotes:
+      return DecodeQuotes(msg, in);
+    default:
+      return nullptr;
+  }
+}
+
+// ---- Helpers ------------------------------------------------------------------------------------
+
+int WarrantNumberOfKey(std::uint8_t b0, std::uint8_t b1) {
+  if (b0 == 0 || b1 == 0) return -1;
+  return b0 * 255 + b1 - 256;
+}
+
+void KeyOfWarrantNumber(int number, std::uint8_t& b0, std::uint8_t& b1) {
+  // number + 256 = b0 * 255 + b1 with both bytes 1 to 255.
+  int q = (number + 256) / 255;
+  int r = (number + 256) % 255;
+  if (r == 0) {
+    q -= 1;
+    r = 255;
+  }
+  b0 = static_cast<std::uint8_t>(q);
+  b1 = static_cast<std::uint8_t>(r);
+}
+
+long long WholeSecondsBetween(double a, double b) {
+  return static_cast<long long>(std::floor((b - a) * kSecondsPerDay + kSecondSlack));
+}
+
+std::string SentAwayText(int code, const std::string& stationName) {
+  const char* format = nullptr;
+  switch (code) {
+    case 0: format = "行情主站<%s>已关闭，请重新运行软件选择其它主站登陆！"; break;
+    case 1: return "您的帐号在异地登陆，可能密码已泄露，请重新登陆软件并修改密码！";
+    case 2: format = "行情主站<%s>出现故障，请重新运行软件选择其它主站登陆！"; break;
+    case 3: format = "已经与行情主站<%s>失去连接，请重新运行软件选择其它主站登陆！"; break;
+    default: return std::string();
+  }
+  // The station's name is put in as text, never read as a format.
+  const std::string f = format;
+  const std::size_t at = f.find("%s");
+  return f.substr(0, at) + stationName + f.substr(at + 2);
+}
+
+std::string QuoteCommandArg(const std::string& arg) {
+  std::string out = "\"";
+  std::size_t backslashes = 0;
+  for (std::size_t i = 0; i < arg.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(arg[i]);
+    if (c >= 0x81 && c <= 0xFE && i + 1 < arg.size()) {
+      // A double-byte character: its second byte may be 0x5C, which is no backslash here.
+      out += arg[i];
+      out += arg[++i];
+      backslashes = 0;
+    } else if (c == '\\') {
+      out += '\\';
+      ++backslashes;
+    } else if (c == '"') {
+      // The backslashes before a quote are doubled and the quote is escaped.
+      out.append(backslashes + 1, '\\');
+      out += '"';
+      backslashes = 0;
+    } else {
+      out += static_cast<char>(c);
+      backslashes = 0;
+    }
+  }
+  // Backslashes before the closing quote are doubled so that it still closes.
+  out.append(backslashes, '\\');
+  out += '"';
+  return out;
+}
+
+std::string MessageCommandLine(const std::string& updaterPath, const std::string& message) {
+  return QuoteCommandArg(updaterPath) + " /UE " + QuoteCommandArg(message) + " " + QuoteCommandArg(kCaption) +
+         " /UM " + std::to_string(kMessageBoxFlags);
+}
+
+std::string RestartCommandLine(const std::string& updaterPath, const std::string& exeFileName) {
+  return QuoteCommandArg(updaterPath) + " /RL /NL /NL /NL " + QuoteCommandArg(exeFileName);
+}
+
+}  // namespace kv

@@ -1,0 +1,193 @@
+// The quote station's push connection: a message connection over UDP to the station's push port.
+// The client announces itself on it (online notice, repeated as keep-alive, offline notice), and
+// the station pushes quote updates, the start of a new trading day and notices that send the
+// client away.
+//
+// Threads: the receive thread only receives and decodes. Each message it decodes becomes one
+// self-contained HqPush that it hands to a PushSink; the window thread takes it from there and
+// merges it into the store (UpdateCycle), so no reader of the day lists ever meets a merge half
+// done. Notices and the link check run on the window thread; the two threads share only the
+// socket (the receive side is the receive thread's, the send side the window thread's) and the
+// notice mode.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "market/HqData.h"
+#include "net/ByteStream.h"
+#include "net/MsgSocket.h"
+#include "net/NetMsg.h"
+
+namespace kv {
+
+// Message kinds of the push port.
+enum : std::uint8_t {
+  kPushSentAway = 97,  // 'a': the station sends the client away
+  kPushNewDay = 99,    // 'c': a new trading day begins
+  kPushQuotes = 100,   // 'd': quote records of updated securities
+  kPushNotice = 101,   // client to station: online, keep-alive, offline
+  kPushLinkTest = 255,
+};
+
+// One record as the station pushed it: the number its key names and the decoded record.
+struct PushedRecord {
+  std::uint16_t number = 0;  // 0 to 65024, matched against CHqSeries::warrantNumber
+  std::unique_ptr<CHqRecord> record;
+};
+
+// One decoded station message, complete before it leaves the receive thread.
+struct HqPush {
+  enum class Kind {
+    kQuotes,     // day + records, in key order
+    kNewDay,     // day + spreadMs
+    kSentAway,   // text: the client quits with it
+  };
+  Kind kind = Kind::kQuotes;
+  std::string day;   // "YYYY-MM-DD"
+  int spreadMs = 0;
+  std::string text;
+  std::vector<PushedRecord> records;
+};
+
+// Where the receive thread hands its decoded messages, in the order they arrived.
+class PushSink {
+ public:
+  virtual ~PushSink() = default;
+  // Called on the receive thread; the sink takes the message over.
+  virtual void OnPush(std::unique_ptr<HqPush> push) = 0;
+};
+
+// A thread-safe queue between the receive thread and the window thread. The window is woken by
+// the callback given at construction (the Win32 side posts 0x414 there) and takes every waiting
+// message with TryTake; messages still waiting when the queue goes are freed with it.
+class PushQueue : public PushSink {
+ public:
+  explicit PushQueue(std::function<void()> wake = nullptr) : wake_(std::move(wake)) {}
+  void OnPush(std::unique_ptr<HqPush> push) override;
+  // The oldest waiting message, or none.
+  std::unique_ptr<HqPush> TryTake();
+  // The oldest message, waiting up to timeoutMs for one; none after the wait.
+  std::unique_ptr<HqPush> Take(int timeoutMs);
+  std::size_t Size() const;
+
+ private:
+  std::function<void()> wake_;
+  mutable std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::deque<std::unique_ptr<HqPush>> items_;
+};
+
+// The clock of the link check, in date-time days; the platform's unless a test gives its own.
+class LinkClock {
+ public:
+  virtual ~LinkClock() = default;
+  virtual double Now() const = 0;
+};
+
+// Life, as the main window runs it: SetProxy (when one is configured), SetLoginNumber,
+// SetStationName and the handshake's values; Connect(station address, push port, kConnUdp);
+// StartThread(kSelectTimeoutMs); SendNotice(1). CheckLink on every timer tick. At the end
+// SendNotice(0), then Close.
+class CHqClient : public CMsgSocket {
+ public:
+  static constexpr int kDefaultKeepAliveSeconds = 60;
+  static constexpr int kDefaultSilenceLimitSeconds = 180;
+  // The receive thread's readiness wait when the main window starts it.
+  static constexpr int kSelectTimeoutMs = 1500;
+  // A pushed frame travels in one datagram of at most this many bytes.
+  static constexpr int kMaxDatagram = 4096;
+
+  // clock: none for the platform's clock.
+  explicit CHqClient(PushSink& sink, const LinkClock* clock = nullptr);
+  ~CHqClient() override;
+
+  // From start-up: the login number of the hint reply, the chosen station's name (for the texts
+  // of a dismissal), and the handshake's keep-alive interval and silence limit. A value below 1
+  // second is refused and the current one kept.
+  void SetLoginNumber(std::uint16_t number) { loginNumber_ = number; }
+  std::uint16_t LoginNumber() const { return loginNumber_; }
+  void SetStationName(const std::string& name) { stationName_ = name; }
+  void SetKeepAliveInterval(int seconds);
+  void SetSilenceLimit(int seconds);
+  int KeepAliveInterval() const { return keepAliveSeconds_; }
+  int SilenceLimit() const { return silenceLimitSeconds_; }
+
+  // The socket's connect; on success the keep-alive clock starts now.
+  int Connect(const std::string& host, int port, int kind, std::string& errorText) override;
+
+  // Sends kind 101 with the login number and mode (1 online, 0 offline, -1 the mode last sent),
+  // without waiting for an answer. An offline notice is never sent while the mode last sent is
+  // offline (nothing was announced). A failed send is not reported: the silence check covers a
+  // dead link.
+  void SendNotice(int mode);
+  // The mode last sent: 1 online, 0 offline (also after the station sent the client away).
+  int NoticeMode() const { return noticeMode_.load(); }
+
+  // Called by the main window every 500 ms while neither offline mode nor the disconnection
+  // prompt is on. False when nothing arrived for longer than the silence limit (whole seconds);
+  // the silence clock then restarts, so the next false comes a full limit later. Sends the
+  // keep-alive when its interval has passed.
+  bool CheckLink();
+
+  // Receive thread: 1 a message was handled, 0 nothing was, -1 the station sent the client away
+  // (the thread ends).
+  int OnReceive(int waitResult) override;
+  // The loop's end changes nothing: a lost link shows as silence.
+  void OnClose() override {}
+
+  // ---- Decoding, open for tests and fuzzing --------------------------------------------------
+
+  // The message that one received record becomes, or none when it has no effect (link test,
+  // a kind-100 message without a record, a day text that is no date, an unknown kind). in holds
+  // the rest of the frame (the quote records of kind 100). sentAway is set for kind 97.
+  static std::unique_ptr<HqPush> Decode(const CNetMsg& msg, ByteReader& in, const std::string& stationName,
+                                        bool& sentAway);
+
+ private:
+  double Now() const;
+
+  PushSink& sink_;
+  const LinkClock* clock_;
+  std::uint16_t loginNumber_ = 0;
+  std::string stationName_;
+  int keepAliveSeconds_ = kDefaultKeepAliveSeconds;
+  int silenceLimitSeconds_ = kDefaultSilenceLimitSeconds;
+  double lastKeepAlive_ = 0;
+  std::atomic<int> noticeMode_{0};
+};
+
+// The number a 2-byte key names: b0 * 255 + b1 - 256, or -1 when a byte is 0 (no key).
+int WarrantNumberOfKey(std::uint8_t b0, std::uint8_t b1);
+// The two key bytes of a number 0 to 65024 (the station's side).
+void KeyOfWarrantNumber(int number, std::uint8_t& b0, std::uint8_t& b1);
+
+// Whole seconds from a to b (date-times in days), truncated.
+long long WholeSecondsBetween(double a, double b);
+
+// The text a dismissal with this notice code shows (codes 0 to 3), or empty (other codes).
+std::string SentAwayText(int code, const std::string& stationName);
+
+// One argument of a Windows command line, quoted so that the program receives exactly these
+// bytes as one argument whatever they hold (blanks, quotes, backslashes; GBK characters whose
+// second byte is a backslash are kept whole).
+std::string QuoteCommandArg(const std::string& arg);
+// The updater's command line that shows a message after the client has quit:
+//   "<updater>" /UE "<message>" "岚翎权证" /UM 4096
+// Quitting with a message: the window thread starts the updater with it and, if it started,
+// ends the process without a further box; if not, the text becomes the exit message and the
+// main window closes.
+std::string MessageCommandLine(const std::string& updaterPath, const std::string& message);
+// The updater's command line that starts the client again (re-login):
+//   "<updater>" /RL /NL /NL /NL "<executable file name>"
+std::string RestartCommandLine(const std::string& updaterPath, const std::string& exeFileName);
+
+}  // namespace kv

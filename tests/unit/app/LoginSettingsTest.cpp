@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/LoginSettings.h"
+#include "app/StoredSecret.h"
+#include "net/NetSocket.h"
+#include "net/StrList.h"
+#include "storage/MessageSink.h"
+#include "support/TempDir.h"
+
+namespace kv {
+namespace {
+
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+class RecordingSink : public MessageSink {
+ public:
+  void ShowMessage(const std::string& text, const std::string&, MsgIcon) override { shown.push_back(text); }
+  std::vector<std::string> shown;
+};
+
+std::vector<std::string> Lines(const std::string& path) { return SplitTextLines(ReadBytes(path)); }
+
+std::string StoredPassword(const std::string& path) {
+  // The reader cuts the blank after '=' when the value is empty.
+  for (const std::string& line : Lines(path))
+    if (line.rfind("proxypword =", 0) == 0) return line.size() > 13 ? line.substr(13) : std::string();
+  return "(no key)";
+}
+
+class LoginSettingsFile : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string path = dir.File("ini\\login.cfg");
+};
+
+TEST_F(LoginSettingsFile, MissingFileGivesTheDefaults) {
+  LoginSettings s;
+  s.serverChoice = 2;
+  s.proxyPassword = "stale";
+  s.Read(path);
+  EXPECT_EQ(s.serverChoice, 0);
+  EXPECT_FALSE(s.useProxy);
+  EXPECT_EQ(s.proxyHost, "192.168.1.1");
+  EXPECT_EQ(s.proxyPort, 1080);
+  EXPECT_EQ(s.proxyUser, "");
+  EXPECT_EQ(s.proxyPassword, "");
+  EXPECT_EQ(s, LoginSettings());
+}
+
+TEST_F(LoginSettingsFile, ServerChoiceOutsideTheThreeServersReadsAsTheDefault) {
+  const struct {
+    const char* value;
+    int expected;
+  } cases[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 0}, {"5", 0}, {"-1", 0}, {"x", 0}};
+  for (const auto& c : cases) {
+    WriteBytes(path, std::string("[login]\r\nloginserver = ") + c.value + "\r\n");
+    LoginSettings s;
+    s.Read(path);
+    EXPECT_EQ(s.serverChoice, c.expected) << c.value;
+  }
+}
+
+TEST_F(LoginSettingsFile, OlderFileWithPlainPasswordReadsAndIsRewrittenProtected) {
+  WriteBytes(path,
+             "[login]\r\nloginserver = 2\r\nuseproxy = 1\r\nproxyaddr = 10.1.2.3\r\nproxyport = 1081\r\n"
+             "proxyuser = 交易员\r\nproxypword = cGFzc3dvcmQ=\r\n");
+  LoginSettings s;
+  s.Read(path);
+  EXPECT_EQ(s.serverChoice, 2);
+  EXPECT_TRUE(s.useProxy);
+  EXPECT_EQ(s.proxyHost, "10.1.2.3");
+  EXPECT_EQ(s.proxyPort, 1081);
+  EXPECT_EQ(s.proxyUser, "交易员");
+  EXPECT_EQ(s.proxyPassword, "password");
+
+  ASSERT_TRUE(s.Save(path, nullptr));
+  const std::string stored = StoredPassword(path);
+  EXPECT_EQ(stored.rfind(kProtectedMarker, 0), 0u) << stored;
+  EXPECT_EQ(ReadBytes(path).find("cGFzc3dvcmQ="), std::string::npos);
+  LoginSettings back;
+  back.Read(path);
+  EXPECT_EQ(back, s);
+}
+
+TEST_F(LoginSettingsFile, SaveReplacesTheWholeFileWithTheSixKeysInOrder) {
+  WriteBytes(path, "; comment\r\n[other]\r\nkey = 1\r\n[login]\r\nextra = 9\r\nloginserver = 1\r\n");
+  LoginSettings s;
+  s.serverChoice = 1;
+  s.proxyHost = "proxy.example";
+  s.proxyUser = "u";
+  // "No proxy" keeps the proxy fields, and they are saved too.
+  s.proxyPassword = "pw";
+  ASSERT_TRUE(s.Save(path, nullptr));
+
+  const std::vector<std::string> lines = Lines(path);
+  ASSERT_GE(lines.size(), 7u);
+  EXPECT_EQ(lines[0], "[login]");
+  const char* keys[] = {"loginserver = 1", "useproxy = 0", "proxyaddr = proxy.example",
+                        "proxyport = 1080", "proxyuser = u", "proxypword = !"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(lines[i + 1].rfind(keys[i], 0), 0u) << lines[i + 1];
+  for (std::size_t i = 7; i < lines.size(); ++i) EXPECT_EQ(lines[i], "") << i;
+
+  LoginSettings back;
+  back.Read(path);
+  EXPECT_EQ(back, s);
+}
+
+TEST_F(LoginSettingsFile, EmptyPasswordIsStoredAsAnEmptyValue) {
+  LoginSettings s;
+  ASSERT_TRUE(s.Save(path, nullptr));
+  EXPECT_EQ(StoredPassword(path), "");
+}
+
+TEST_F(LoginSettingsFile, LongPasswordsSurviveSaving) {
+  // 76 characters, the longest value the old encoder wrote on one line, is 56 bytes.
+  const std::string p56(56, 'z');
+  WriteBytes(path, "[login]\r\nproxypword = " + Base64Encode(p56) + "\r\n");
+  LoginSettings s;
+  s.Read(path);
+  EXPECT_EQ(Base64Encode(p56).size(), 76u);
+  EXPECT_EQ(s.proxyPassword, p56);
+
+  for (const std::string& password : {p56, std::string(57, 'y'), std::string(120, 'w')}) {
+    s.proxyPassword = password;
+    ASSERT_TRUE(s.Save(path, nullptr));
+    LoginSettings back;
+    back.Read(path);
+    EXPECT_EQ(back.proxyPassword, password) << password.size();
+  }
+}
+
+TEST_F(LoginSettingsFile, UnreadablePasswordReadsEmptyAndKeepsTheRest) {
+  WriteBytes(path, std::string("[login]\r\nuseproxy = 1\r\nproxyuser = me\r\nproxypword = ") +
+                       kProtectedMarker + "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n");
+  LoginSettings s;
+  s.Read(path);
+  EXPECT_TRUE(s.useProxy);
+  EXPECT_EQ(s.proxyUser, "me");
+  EXPECT_EQ(s.proxyPassword, "");
+}
+
+TEST_F(LoginSettingsFile, FailedWriteIsReportedAndKeepsTheOldFile) {
+  WriteBytes(dir.File("blocked"), "a file where the folder should be");
+  RecordingSink sink;
+  LoginSettings s;
+  EXPECT_FALSE(s.Save(dir.File("blocked\\login.cfg"), &sink));
+  EXPECT_EQ(sink.shown.size(), 1u);
+}
+
+TEST(LoginSettings, ProxyIsSetOnTheConnectionOnlyWhenUsed) {
+  LoginSettings s;
+  CNetSocket socket;
+  s.ApplyProxy(socket);
+  EXPECT_EQ(socket.ProxyKind(), kProxyNone);
+  s.useProxy = true;
+  s.ApplyProxy(socket);
+  EXPECT_EQ(socket.ProxyKind(), kProxySocks5);
+}
+
+}  // namespace
+}  // namespace kv
