@@ -12,26 +12,7 @@ bool IsGbkLead(char c) {
   return b >= 0x81 && b <= 0xFE;
 }
 
-// Leading decimal digits, as the C runtime's atoi reads them ("07" is 7, "x" is 0).
-std::uint32_t LeadingDecimal(const std::string& text) {
-  std::uint32_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    v = v * 10u + static_cast<std::uint32_t>(c - '0');
-  }
-  return v;
-}
-
 }  // namespace
-
-std::uint32_t VersionCheckNumber(const std::string& versionText) {
-  CStrList parts;
-  parts.Split(versionText, '.');
-  std::uint32_t product = 1;
-  for (int i = 0; i < parts.Count(); ++i)
-    product *= static_cast<std::uint32_t>(i + 1) * LeadingDecimal(parts.Get(i));
-  return product;
-}
 
 std::string QuoteArgument(const std::string& arg) {
   std::string out = "\"";

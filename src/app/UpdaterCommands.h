@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "net/ClientVersion.h"
+
 namespace kv {
 
 struct AppPaths;
@@ -18,9 +20,8 @@ inline constexpr char kVersionText[] = "03.09.06.07";
 inline constexpr char kUpdaterName[] = "upd.exe";
 inline constexpr char kUpdatedSwitch[] = "/UP";
 
-// The product over the dot-separated parts of the version text of (1-based position x the part's
-// decimal value), in 32 bits.
-std::uint32_t VersionCheckNumber(const std::string& versionText);
+// VersionCheckNumber (the number sent with the version text) lives with the station's side of
+// the version check.
 
 // One argument, quoted: inside double quotes, a quote becomes \" and the backslashes before a
 // quote or before the closing quote are doubled. The second byte of a GBK character is never

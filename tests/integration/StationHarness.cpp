@@ -250,15 +250,12 @@ void ExpectDayMatches(const CHqData& client, const CHqData& station) {
       ASSERT_EQ(a.volume, b.volume) << s.code << " record " << i;
       ASSERT_EQ(a.turnover, b.turnover) << s.code << " record " << i;
       const bool levels = KindCarriesLevels(s.kind);
-      ASSERT_EQ(a.first.size(), levels ? b.first.size() : 0u) << s.code << " record " << i;
-      ASSERT_EQ(a.second.size(), levels ? b.second.size() : 0u) << s.code << " record " << i;
-      for (std::size_t k = 0; k < a.first.size(); ++k) {
-        EXPECT_EQ(a.first[k].volume, b.first[k].volume);
-        EXPECT_NEAR(a.first[k].price, b.first[k].price, 0.0005);
-      }
-      for (std::size_t k = 0; k < a.second.size(); ++k) {
-        EXPECT_EQ(a.second[k].volume, b.second[k].volume);
-        EXPECT_NEAR(a.second[k].price, b.second[k].price, 0.0005);
+      for (int side : {kFirstSide, kSecondSide}) {
+        ASSERT_EQ(a.LevelCount(side), levels ? b.LevelCount(side) : 0) << s.code << " record " << i;
+        for (int k = 0; k < a.LevelCount(side); ++k) {
+          EXPECT_EQ(a.Level(side, k).volume, b.Level(side, k).volume);
+          EXPECT_NEAR(a.Level(side, k).price, b.Level(side, k).price, 0.0005);
+        }
       }
     }
   }
