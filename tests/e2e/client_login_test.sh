@@ -19,15 +19,31 @@ mkdir -p "$app"
 cp "$KV_KVEX" "$app/kvex.exe"
 cp "$KV_UPD" "$app/upd.exe"
 
+# ---- No server: the connect error with the offer of the network settings -----------------------
+if (exec 3<>/dev/tcp/127.0.0.1/7381) 2>/dev/null; then
+  fail "the login port 7381 is taken by another program"
+  finish
+fi
+(cd "$app" && exec "${WINE_RUN[@]}" kvex.exe) &
+nobody_pid=$!
+box=$(drv find "岚翎权证" '#32770' 60000) || true
+if [ -n "$box" ]; then
+  # The captioned box: its OK and Cancel buttons carry "网络设置" and "退  出".
+  expect_eq "first button caption" "网络设置" "$(drv get-text "$box" 1 | iconv -f GBK -t UTF-8)"
+  expect_eq "second button caption" "退  出" "$(drv get-text "$box" 2 | iconv -f GBK -t UTF-8)"
+  screenshot connect-failed
+  drv click "$box" 2 >/dev/null || true
+  wait "$nobody_pid" && rc=0 || rc=$?
+  expect_eq "quitting after a failed connect ends silently" "0" "$rc"
+else
+  fail "no box after a failed connect"
+fi
+
 # ---- The station, with one account ------------------------------------------------------------
 account=trader01
 password=pass1234
 printf '%s\n' "$password" |
   "$station" --add-account "$account" 测试用户 --accounts "$KV_OUT/accounts.txt" >/dev/null
-if (exec 3<>/dev/tcp/127.0.0.1/7381) 2>/dev/null; then
-  fail "the login port 7381 is taken by another program"
-  finish
-fi
 "$station" --accounts "$KV_OUT/accounts.txt" --data-port 0 --push-port 0 --stations 2 \
   </dev/null >"$KV_OUT/station.log" 2>&1 &
 station_pid=$!
@@ -85,6 +101,23 @@ else
   fail "the second start showed no box"
 fi
 [ -n "$(drv find "$login_caption" '#32770' 1000)" ] || fail "the first client's login dialog is gone"
+
+# ---- The network settings from the login dialog, and back --------------------------------------
+drv click "$login" 3 >/dev/null || true   # the settings run modally inside the click
+netset=$(drv find "岚翎权证网络设置" '#32770' 30000) || true
+if [ -n "$netset" ]; then
+  read -r nl nt _ _ <<<"$(control_rect "$netset" 1)"
+  settings_painted() { [ "$(drv pixel screen $((nl - 12)) $((nt + 5)))" == "250 200 200" ]; }
+  wait_until 50 settings_painted || fail "the network settings background is not 250 200 200"
+  screenshot network-settings
+  expect_eq "reconnect button in mode 1" "重新登陆" "$(drv get-text "$netset" 1 | iconv -f GBK -t UTF-8)"
+  expect_eq "back button in mode 1" "返  回" "$(drv get-text "$netset" 2 | iconv -f GBK -t UTF-8)"
+  drv click "$netset" 2 >/dev/null || true
+  login=$(drv find "$login_caption" '#32770' 10000) || true
+  [ -n "$login" ] || { fail "the login dialog did not come back"; finish; }
+else
+  fail "the network settings did not open"
+fi
 
 # ---- A typed login ------------------------------------------------------------------------------------
 drv set-text "$login" 1131 "$account"
