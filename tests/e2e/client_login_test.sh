@@ -44,12 +44,21 @@ account=trader01
 password=pass1234
 printf '%s\n' "$password" |
   "$station" --add-account "$account" 测试用户 --accounts "$KV_OUT/accounts.txt" >/dev/null
-"$station" --accounts "$KV_OUT/accounts.txt" --data-port 0 --push-port 0 --stations 2 \
+"$station" --accounts "$KV_OUT/accounts.txt" --data-port 0 --push-port 0 --stations 2 --control-port 0 \
   </dev/null >"$KV_OUT/station.log" 2>&1 &
 station_pid=$!
 trap 'kill "$station_pid" 2>/dev/null || true' EXIT
 station_ready() { grep -q "ports" "$KV_OUT/station.log"; }
 wait_until 100 station_ready || { fail "the station did not start"; cat "$KV_OUT/station.log" >&2; finish; }
+control_port=$(sed -n 's/^.*ports .*control=\([0-9]*\).*$/\1/p' "$KV_OUT/station.log" | head -1)
+station_command() {  # the station's console command; waits for its answer
+  local reply
+  exec 8<>"/dev/tcp/127.0.0.1/$control_port"
+  printf '%s\n' "$1" >&8
+  read -r -t 10 reply <&8 || true
+  exec 8>&-
+  echo "station: $1 -> $reply"
+}
 station_logins() { grep -c "logged in, push port" "$KV_OUT/station.log" || true; }
 
 kvex_pid=
@@ -164,5 +173,46 @@ drv click "$site" 1 || true
 wait_until 300 wait_logins 2 || fail "the second station login did not reach the station"
 wait "$kvex_pid" && rc=0 || rc=$?
 expect_eq "second run ends cleanly" "0" "$rc"
+
+# ---- An update offered: the update window, declined, then accepted ------------------------------
+update_caption="岚翎权证 - 版本更新"
+station_command "update 2 03.09.06.08"
+start_kvex
+update=$(drv find "$update_caption" '#32770' 60000) || true
+if [ -n "$update" ]; then
+  read -r ul ut _ _ <<<"$(control_rect "$update" 1)"
+  update_painted() { [ "$(drv pixel screen $((ul - 12)) $((ut + 5)))" == "255 220 220" ]; }
+  wait_until 50 update_painted || fail "the update window background is not 255 220 220"
+  expect_eq "required update: cancel quits" "退  出" "$(drv get-text "$update" 2 | utf8)"
+  drv get-text "$update" 1408 | utf8 | grep -q '必须' || fail "the required mark is missing"
+  expect_eq "the number of files" "需要下载文件: 3 个" "$(drv get-text "$update" 1407 | utf8)"
+  screenshot update-window
+  drv click "$update" 2 >/dev/null || true
+  wait "$kvex_pid" && rc=0 || rc=$?
+  expect_eq "declining the update ends silently" "0" "$rc"
+else
+  fail "no update window"
+fi
+
+# Accepted: the client hands over to the updater, which restarts it with /UP; told again that an
+# update exists, the client quits with the server's text instead of offering it a second time.
+start_kvex
+update=$(drv find "$update_caption" '#32770' 60000) || true
+if [ -n "$update" ]; then
+  ok_enabled() { drv click "$update" 1 >/dev/null 2>&1; ! drv find "$update_caption" '#32770' 300 >/dev/null; }
+  wait_until 100 ok_enabled || fail "the update could not be accepted"
+  wait "$kvex_pid" || true
+  box=$(drv find "岚翎权证" '#32770' 60000) || true
+  if [ -n "$box" ]; then
+    screenshot after-update
+    drv get-text "$box" 65535 | utf8 | grep -q "升级未能完成" || fail "the box after the update does not give the server's text"
+    drv click "$box" 2 >/dev/null || drv click "$box" 1 >/dev/null || true
+  else
+    fail "the client restarted with /UP showed no message"
+  fi
+else
+  fail "no update window the second time"
+fi
+station_command "update 0"
 
 finish
