@@ -20,7 +20,7 @@
 #include "market/RecordCodec.h"
 #include "net/ClientVersion.h"
 #include "net/MsgSocket.h"
-#include "net/WarrantKey.h"
+#include "net/HqClient.h"
 #include "platform/DateTime.h"
 #include "platform/Platform.h"
 #include "server/StationService.h"
@@ -30,7 +30,8 @@ namespace {
 using kv::CNetMsg;
 using kv::CMsgSocket;
 
-// A push link counting and decoding what arrives, on its own receive thread.
+// A push connection counting every datagram and decoding what arrives, on its own receive thread
+// (the client's CHqClient hands on only what has an effect, so the count is kept here).
 class CountingLink : public CMsgSocket {
  public:
   ~CountingLink() override { Close(); }
@@ -42,16 +43,14 @@ class CountingLink : public CMsgSocket {
       return 0;
     }
     ++datagrams;
-    if (msg.type == 100) {
-      const std::string& keys = msg.Get(1);
-      for (std::size_t i = 0; i + 1 < keys.size(); i += 2) {
-        kv::CHqRecord r;
-        if (kv::ReadRecord(*Reader(), 0, r) != kv::RecordRead::kOk ||
-            kv::DecodeWarrantKey(static_cast<std::uint8_t>(keys[i]), static_cast<std::uint8_t>(keys[i + 1])) < 0)
-          ++badRecords;
-        else
-          ++records;
-      }
+    if (msg.type == kv::kPushQuotes) {
+      // Decoded as the client's push link decodes it.
+      bool sentAway = false;
+      const auto push = kv::CHqClient::Decode(msg, *Reader(), "", sentAway);
+      const std::size_t keys = msg.Get(1).size() / 2;
+      const std::size_t decoded = push ? push->records.size() : 0;
+      records += decoded;
+      badRecords += keys - decoded;
     }
     return 1;
   }

@@ -35,4 +35,24 @@ else
   (cd build/win64 && ctest --output-on-failure) || status=1
 fi
 
+# Every decoder of outside bytes gets a short libFuzzer run (clang, with AddressSanitizer and an
+# allocation cap, so a length read from the input that drives a big allocation is a finding).
+echo "== fuzz smoke: each target for ${KV_FUZZ_SECONDS:-15} s"
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+targets=$(cd fuzz && ls ./*.cpp | sed 's#^\./##; s#\.cpp$##')
+# shellcheck disable=SC2086
+cmake --build build/fuzz -j"$jobs" --target $targets
+for t in $targets; do
+  mkdir -p "build/fuzz/corpus/$t"
+  if (cd build/fuzz && "./fuzz/$t" -max_total_time="${KV_FUZZ_SECONDS:-15}" -rss_limit_mb=1024 \
+        -malloc_limit_mb=256 -print_final_stats=1 "corpus/$t" >"fuzz-$t.log" 2>&1); then
+    echo "fuzz $t: no finding ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "build/fuzz/fuzz-$t.log" | grep -o '[0-9]*$') runs)"
+  else
+    echo "fuzz $t: FINDING, see build/fuzz/fuzz-$t.log"
+    tail -40 "build/fuzz/fuzz-$t.log"
+    status=1
+  fi
+done
+
 exit $status

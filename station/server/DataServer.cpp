@@ -3,6 +3,7 @@
 #include <random>
 #include <set>
 
+#include "market/OpeningData.h"
 #include "market/SafeNames.h"
 #include "net/StrList.h"
 #include "server/Wire.h"
@@ -29,17 +30,9 @@ std::mt19937_64& ThreadRandom() {
 std::vector<DayRequestItem> ParseDayRequest(const std::string& text) {
   std::vector<DayRequestItem> items;
   std::set<std::string> seen;
-  CStrList entries;
-  entries.Split(text, ',');
-  for (int i = 0; i < entries.Count(); ++i) {
-    CStrList parts;
-    parts.Split(entries.Get(i), ' ');
-    const std::string code = parts.Get(0);
-    if (!IsValidCode(code) || !seen.insert(code).second) continue;
-    DayRequestItem item;
-    item.code = code;
-    if (parts.Count() == 2) item.secondOfDay = ParseClockTime(parts.Get(1));
-    items.push_back(item);
+  for (const RequestEntry& e : ParseRequestText(text)) {
+    if (!seen.insert(e.code).second) continue;
+    items.push_back(DayRequestItem{e.code, e.hasTime ? e.seconds : -1});
   }
   return items;
 }

@@ -53,9 +53,8 @@ class DataServer {
   int pushPort_ = 0;
 };
 
-// The codes of a kind-3 request text ("code HH:MM:SS," or "code,"), in order, each once; entries
-// that are not a valid code are left out, a time that does not read as HH:MM:SS asks for the
-// whole day list.
+// The codes of a kind-3 request text ("code HH:MM:SS," or "code,"), in order, each once; malformed
+// entries are left out.
 std::vector<DayRequestItem> ParseDayRequest(const std::string& text);
 
 }  // namespace kv::station

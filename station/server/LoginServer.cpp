@@ -142,7 +142,9 @@ std::string LoginServer::BulletinField() const {
 
 void LoginServer::Serve(ServerConnection& conn) {
   ConnState st;
-  const int idleMs = 3 * std::max(config_.loginKeepAliveSec, 20) * 1000;
+  // The client keeps the connection alive only while its dialogs are open; afterwards it loads the
+  // opening data (minutes on a slow machine) before its hint request comes.
+  const int idleMs = std::max(3 * config_.loginKeepAliveSec, 600) * 1000;
   for (;;) {
     CNetMsg msg;
     const int rc = conn.ReadRequest(msg, idleMs);

@@ -5,7 +5,7 @@
 #include "market/DayFile.h"
 #include "market/Merge.h"
 #include "market/RecordCodec.h"
-#include "net/WarrantKey.h"
+#include "net/HqClient.h"
 #include "platform/DateTime.h"
 
 namespace kv::station {
@@ -19,6 +19,8 @@ std::vector<const CHqRecord*> SlotRecords(const CHqSeries& s) {
   }
   return out;
 }
+
+int KeyNumber(const CHqSeries& s) { return static_cast<std::uint16_t>(s.warrantNumber); }
 
 int SecondOfDay(const CHqRecord& r) {
   const CivilTime t = FromDays(r.time);
@@ -52,8 +54,7 @@ void MarketFeed::ComputePushable() {
   for (std::size_t i = 0; i < today.series.size(); ++i) {
     const CHqSeries* s = today.series[i].get();
     // The client looks a key's number up from the end of the table; the first match must be s.
-    pushable_[i] = KeyNumberOf(s->warrantNumber) <= kMaxWarrantKeyNumber &&
-                   today.FindByWarrantNumber(s->warrantNumber) == s;
+    pushable_[i] = KeyNumber(*s) <= kMaxKeyNumber && today.FindByWarrantNumber(s->warrantNumber) == s;
   }
 }
 
@@ -98,7 +99,6 @@ MarketTick MarketFeed::Advance() {
   MarketTick tick;
   const sim::SimBatch batch = sim_->Advance(NowLocked());
   tick.date = batch.day->dateText;
-  tick.records = batch.records;
   const CHqData& today = sim_->Today();
   std::size_t seriesIndex = 0;
   for (const sim::SeriesBatch& b : batch.series) {
@@ -110,7 +110,8 @@ MarketTick MarketFeed::Advance() {
       if (tick.rounds.size() <= k) tick.rounds.emplace_back();
       MemoryWriter w;
       WriteRecord(w, *b.series->records[b.first + k], levels);
-      tick.rounds[k].push_back(PushItem{KeyNumberOf(b.series->warrantNumber), w.Data()});
+      tick.rounds[k].push_back(PushItem{KeyNumber(*b.series), w.Data()});
+      ++tick.records;
     }
   }
   return tick;

@@ -52,8 +52,14 @@ struct PushItem {
 struct MarketTick {
   std::string date;
   std::vector<std::vector<PushItem>> rounds;
-  std::size_t records = 0;
+  std::size_t records = 0;  // in all rounds
 };
+
+// The largest number a 2-byte warrant key can carry.
+constexpr int kMaxKeyNumber = 65024;
+// The number a day list's key carries: its warrant number's 16 bits read unsigned (a Shanghai
+// warrant numbered beyond 32767 wraps in the signed field, and the client compares the same bits).
+int KeyNumber(const CHqSeries& s);
 
 class MarketFeed {
  public:

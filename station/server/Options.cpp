@@ -1,5 +1,7 @@
 #include "server/Options.h"
 
+#include <filesystem>
+
 #include "platform/DateTime.h"
 #include "server/TextCodec.h"
 #include "sim/SimRules.h"
@@ -29,6 +31,8 @@ const char kStationUsage[] =
     "                       add or change an account (name: 4 to 12 letters, digits or _.-@) and\n"
     "                       exit; the password (4 to 16 bytes) is read from stdin\n"
     "  --hints FILE         hint lines (GBK, newest first) instead of the built-in ones\n"
+    "  --protocol FILE      key table, frame constants and tokens from FILE (the record format of\n"
+    "                       the client's ini\\protocol.cfg), so that clients using it understand us\n"
     "  --bulletin TEXT      bulletin shown in the login dialog\n"
     "  --client-version V   the client version considered current (default the built-in client's)\n"
     "  --web-base URL       http:// or https:// base of the six web pages (default\n"
@@ -147,6 +151,10 @@ std::string ParseOptions(int argc, const char* const* argv, StationOptions& o) {
       ok = !v.empty();
     } else if (opt == "--hints") {
       o.hintsFile = v;
+    } else if (opt == "--protocol") {
+      std::error_code ec;
+      o.protocolFile = std::filesystem::absolute(v, ec).string();
+      ok = !ec && !v.empty();
     } else if (opt == "--bulletin") {
       ok = Utf8ToGbk(v, o.bulletin) && IsCleanText(o.bulletin, "`");
     } else if (opt == "--client-version") {

@@ -21,6 +21,7 @@ struct StationOptions {
 
   std::string accountsFile = "kvex-accounts.txt";
   std::string hintsFile;           // GBK text, newest hint first; empty: the built-in hints
+  std::string protocolFile;        // the clients' ini\protocol.cfg overrides; empty: built-in values
 
   MarketOptions market;
   int pushIntervalMs = 1000;       // one quote batch per interval

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "net/CommFile.h"
-#include "net/WarrantKey.h"
+#include "net/HqClient.h"
 
 namespace kv::station {
 
@@ -80,10 +80,11 @@ std::vector<std::string> BuildQuoteDatagrams(const MarketTick& tick, const Proto
           if (n == 0) ++i;  // a record that can never fit alone is skipped, not looped on
           break;
         }
-        WarrantKey key;
-        if (!EncodeWarrantKey(item.keyNumber, key)) continue;
-        keys += static_cast<char>(key.b0);
-        keys += static_cast<char>(key.b1);
+        if (item.keyNumber < 0 || item.keyNumber > kMaxKeyNumber) continue;
+        std::uint8_t b0 = 0, b1 = 0;
+        KeyOfWarrantNumber(item.keyNumber, b0, b1);
+        keys += static_cast<char>(b0);
+        keys += static_cast<char>(b1);
         records += item.record;
         ++n;
       }

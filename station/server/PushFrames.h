@@ -9,22 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "net/HqClient.h"
 #include "net/NetMsg.h"
 #include "net/ProtocolConstants.h"
 #include "server/MarketFeed.h"
 
 namespace kv::station {
 
-constexpr std::size_t kMaxDatagram = 4096;
-
-// Kinds on the push port.
-enum : std::uint8_t {
-  kPushKick = 97,
-  kPushNewDay = 99,
-  kPushQuotes = 100,
-  kPushNotice = 101,
-  kPushLinkTest = 255,
-};
+constexpr std::size_t kMaxDatagram = CHqClient::kMaxDatagram;
 
 // One frame holding msg alone, as a datagram; empty if it would not fit in one.
 std::string EncodeDatagram(const CNetMsg& msg, const ProtocolConstants& proto);

@@ -171,7 +171,7 @@ int PushServer::Broadcast(const CNetMsg& msg) {
 }
 
 int PushServer::Kick(int code, std::uint16_t loginNumber) {
-  CNetMsg msg = MakeReply(kPushKick, 0);
+  CNetMsg msg = MakeReply(kPushSentAway, 0);
   msg.Add(std::to_string(code));
   const std::string d = EncodeDatagram(msg, proto_);
   const std::vector<Target> targets = Targets(loginNumber);

@@ -69,7 +69,7 @@ std::unique_ptr<StationService> StationService::Start(const StationOptions& opti
 }
 
 StationService::StationService(const StationOptions& options, StationLog& log)
-    : options_(options), log_(log), proto_(ProtocolConstants::Current()) {}
+    : options_(options), log_(log), proto_(ProtocolConstants::Builtin()) {}
 
 StationService::~StationService() { Stop(false); }
 
@@ -79,6 +79,19 @@ bool StationService::Open(std::string* error) {
     return false;
   }
   const StationOptions& o = options_;
+  if (!o.protocolFile.empty()) {
+    std::vector<std::string> refused;
+    if (!ProtocolConstants::LoadOverride(o.protocolFile, proto_, &refused)) {
+      if (error) *error = "cannot read the protocol file " + o.protocolFile;
+      return false;
+    }
+    if (!refused.empty()) {
+      std::string names;
+      for (const std::string& r : refused) names += " " + r;
+      if (error) *error = "the protocol file " + o.protocolFile + " has bad values for:" + names;
+      return false;
+    }
+  }
   publicHost_ = !o.publicHost.empty() ? o.publicHost : (o.host.empty() || o.host == "0.0.0.0") ? "127.0.0.1" : o.host;
 
   accounts_ = std::make_unique<AccountBook>(o.hashCost);
@@ -124,11 +137,6 @@ bool StationService::Open(std::string* error) {
   login_ = std::make_unique<LoginServer>(lc, proto_, *accounts_, *sessions_, market_->Catalogue(), market_->Codes(),
                                          hooks, log_);
 
-  // Every socket is bound before any server starts, so a port in use fails the start cleanly.
-  platform::SocketHandle loginSocket = BindSocket(o.host, o.loginPort, false, error);
-  if (loginSocket == platform::kInvalidSocket) return false;
-  if (!login_->Start(loginSocket, error)) return false;
-
   for (int k = 0; k < o.stations; ++k) {
     auto st = std::make_unique<QuoteStation>();
     st->name = kStationNames[k];
@@ -149,6 +157,11 @@ bool StationService::Open(std::string* error) {
     if (!st->data->Start(dataSocket, st->push->Port(), error)) return false;
     stations_.push_back(std::move(st));
   }
+
+  // The login server starts last: its logins list the stations and may send their clients away.
+  const platform::SocketHandle loginSocket = BindSocket(o.host, o.loginPort, false, error);
+  if (loginSocket == platform::kInvalidSocket) return false;
+  if (!login_->Start(loginSocket, error)) return false;
 
   if (o.controlPort >= 0) {
     control_ = std::make_unique<ControlServer>([this](const std::string& line) { return Execute(line); }, log_);

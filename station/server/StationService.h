@@ -80,7 +80,7 @@ class StationService {
 
   const StationOptions options_;
   StationLog& log_;
-  const ProtocolConstants proto_;
+  ProtocolConstants proto_;  // set once in Open, before any server starts
   std::string publicHost_;
 
   std::unique_ptr<AccountBook> accounts_;

@@ -14,15 +14,6 @@ bool ParseDecimal(const std::string& text, std::uint64_t max, std::uint64_t& out
   return true;
 }
 
-int ParseClockTime(const std::string& text) {
-  if (text.size() != 8 || text[2] != ':' || text[5] != ':') return -1;
-  std::uint64_t h = 0, m = 0, s = 0;
-  if (!ParseDecimal(text.substr(0, 2), 23, h) || !ParseDecimal(text.substr(3, 2), 59, m) ||
-      !ParseDecimal(text.substr(6, 2), 59, s))
-    return -1;
-  return static_cast<int>(h * 3600 + m * 60 + s);
-}
-
 CNetMsg MakeReply(std::uint8_t kind, std::uint8_t result, const std::string& text) {
   CNetMsg msg(kind);
   msg.result = result;

@@ -11,8 +11,6 @@ namespace kv::station {
 
 // A decimal number of at most 10 digits, without sign or blanks, not above max.
 bool ParseDecimal(const std::string& text, std::uint64_t max, std::uint64_t& out);
-// "HH:MM:SS" as a second of the day; -1 for anything else.
-int ParseClockTime(const std::string& text);
 
 // A reply of the request's kind with a result and a text.
 CNetMsg MakeReply(std::uint8_t kind, std::uint8_t result, const std::string& text = std::string());

@@ -184,7 +184,10 @@ TEST(StationBadInput, StalledAndVanishingClientsDoNotHoldUpTheOthers) {
 }
 
 TEST(StationBadInput, PushPortIgnoresJunkDatagrams) {
-  StationRig rig([](station::StationOptions& o) { o.linkTestSec = 1; });
+  StationRig rig([](station::StationOptions& o) {
+    o.market.startSecond = 10 * 3600;
+    o.market.speed = 60;
+  });
   ASSERT_TRUE(rig.Started());
   station::StationService& service = rig.Service();
   StationClient client(rig, rig.Folder());
@@ -210,11 +213,11 @@ TEST(StationBadInput, PushPortIgnoresJunkDatagrams) {
   service.WaitTicks(3);
   EXPECT_EQ(service.Push(0).Online(), 0);
 
-  PushLink link(client.pushPort, client.loginNumber);
-  ASSERT_TRUE(link.Notice(1));
-  CNetMsg msg;
-  ASSERT_GE(link.Receive(msg, 5000), 0) << "the genuine client is served";
-  EXPECT_EQ(msg.type, station::kPushLinkTest);
+  ClientWindow window(client);
+  ASSERT_TRUE(window.Connect());
+  HqPush::Kind kind;
+  ASSERT_TRUE(window.Next(5000, &kind)) << "the genuine client is served";
+  EXPECT_EQ(kind, HqPush::Kind::kQuotes);
 }
 
 }  // namespace

@@ -152,26 +152,22 @@ TEST(StationData, UnknownDaysAndCodesGetNoData) {
   EXPECT_EQ(msg.Get(0), warrant);
   EXPECT_EQ(msg.Get(2), "0");
   EXPECT_EQ(client.data.RecvMsg(msg, false), 2);
-  // With a time that does not read, the whole day list.
+  // Without a time, the whole day list; an entry whose time does not read is left out.
   msg = CNetMsg(3);
-  msg.AddSeveral({kRigDate, "", "sz399001 25:00,", ""});
+  msg.AddSeveral({kRigDate, "", "sz399001 25:00,sh000001,", ""});
   ASSERT_EQ(client.data.SendMsg(msg), 0);
   ASSERT_EQ(client.data.RecvMsg(msg, true), 0);
-  EXPECT_EQ(msg.Get(0), "sz399001");
+  EXPECT_EQ(msg.Get(0), "sh000001");
   EXPECT_EQ(msg.Get(2), "-1");
 }
 
-TEST(StationData, RequestTextParsing) {
-  const auto items = station::ParseDayRequest("sh580002 10:01:02,sz030002,,sh580002,bad,sz399001 9:30,sh000001 10:00:00 x,");
-  ASSERT_EQ(items.size(), 4u);
+TEST(StationData, RequestTextAsksForEachCodeOnce) {
+  const auto items = station::ParseDayRequest("sh580002 10:01:02,sz030002,,sh580002,bad,sz030002 11:00:00,");
+  ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].code, "sh580002");
   EXPECT_EQ(items[0].secondOfDay, 10 * 3600 + 62);
   EXPECT_EQ(items[1].code, "sz030002");
-  EXPECT_EQ(items[1].secondOfDay, -1);
-  EXPECT_EQ(items[2].code, "sz399001");
-  EXPECT_EQ(items[2].secondOfDay, -1) << "a time that is not HH:MM:SS";
-  EXPECT_EQ(items[3].code, "sh000001");
-  EXPECT_EQ(items[3].secondOfDay, -1) << "three parts are not code and time";
+  EXPECT_EQ(items[1].secondOfDay, -1) << "the first entry of a code counts";
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "market/OpeningData.h"
 #include "market/RecordCodec.h"
 #include "net/ClientVersion.h"
-#include "net/WarrantKey.h"
 #include "platform/DateTime.h"
 #include "server/MarketFeed.h"
 
@@ -84,6 +83,7 @@ StationClient::StationClient(StationRig& rig, const std::string& folder) : appFo
 
 bool StationClient::ConnectLogin() {
   std::string error;
+  login.SetProtocol(proto);
   return login.Connect("127.0.0.1", rig_.Service().LoginPort(), kConnTcp, error) == 0;
 }
 
@@ -128,6 +128,7 @@ bool StationClient::ConnectStation(int index) {
   if (index < 0 || index >= static_cast<int>(stations.size())) return false;
   std::string error;
   station = index;
+  data.SetProtocol(proto);
   return data.Connect(stations[static_cast<std::size_t>(index)].address, stations[static_cast<std::size_t>(index)].port,
                       kConnTcp, error) == 0;
 }
@@ -181,7 +182,7 @@ bool StationClient::StartUp(const TestAccount& account, int stationIndex) {
   CNetMsg msg;
   bool catalogue = false;
   const bool ok = ConnectLogin() && VersionCheck(msg, kClientVersionText) == 0 &&
-                  Handshake(msg, ProtocolConstants::Builtin().clientToken) == 0 &&
+                  Handshake(msg, proto.clientToken) == 0 &&
                   Login(account.name, account.password, msg) == 0 && ConnectStation(stationIndex) &&
                   CodeList(msg, &catalogue) == 0 && catalogue && LoadOpening().empty() && Hints("", msg) == 0 &&
                   StationLogin(msg) == 0;
@@ -189,46 +190,57 @@ bool StationClient::StartUp(const TestAccount& account, int stationIndex) {
   return ok;
 }
 
-// ---- PushLink ----------------------------------------------------------------------------------------
+// ---- ClientWindow --------------------------------------------------------------------------------------
 
-PushLink::PushLink(int port, std::uint16_t loginNumber) : loginNumber_(loginNumber) {
+ClientWindow::ClientWindow(StationClient& c, NewDayOpener* opener)
+    : client(c), link(queue), list(c.store), cycle(c.store, list, opener) {
+  cycle.FillDayList();
+  cycle.SelectDay(0);
+}
+
+ClientWindow::~ClientWindow() {
+  link.SendNotice(0);
+  link.Close();
+}
+
+bool ClientWindow::Connect() {
+  if (client.station < 0) return false;
+  const Listing& st = client.stations[static_cast<std::size_t>(client.station)];
+  link.SetProtocol(client.proto);
+  link.SetLoginNumber(client.loginNumber);
+  link.SetStationName(st.name);
   std::string error;
-  ok_ = socket.Connect("127.0.0.1", port, kConnUdp, error) == 0;
+  if (link.Connect(st.address, client.pushPort, kConnUdp, error) != 0) return false;
+  if (!link.StartThread(CHqClient::kSelectTimeoutMs)) return false;
+  link.SendNotice(1);
+  return true;
 }
 
-bool PushLink::Notice(int mode) {
-  CNetMsg msg(101);
-  msg.AddSeveral({std::to_string(loginNumber_), std::to_string(mode)});
-  return socket.SendMsg(msg) == 0;
+bool ClientWindow::Next(int timeoutMs, HqPush::Kind* kind, CycleRequests* out) {
+  std::unique_ptr<HqPush> p = queue.Take(timeoutMs);
+  if (!p) return false;
+  if (kind) *kind = p->kind;
+  if (p->kind == HqPush::Kind::kQuotes) recordsTaken += p->records.size();
+  const CycleRequests r = cycle.OnPush(std::move(p));
+  if (out) *out = r;
+  return true;
 }
 
-int PushLink::Receive(CNetMsg& msg, int timeoutMs) {
-  if (socket.WaitReadable(timeoutMs) <= 0) return -3;
-  return socket.RecvMsg(msg, true);
-}
-
-int PushLink::MergeQuotes(const CNetMsg& msg, MarketStore& store) {
-  CHqData* day = store.dayOnShow;
-  if (!day || msg.Get(0) != day->dateText) return -1;
-  const CHqData* prevTable = store.days.size() >= 2 ? store.days[1].get() : nullptr;
-  const std::string& keys = msg.Get(1);
-  ByteReader* in = socket.Reader();
-  int merged = 0;
-  for (std::size_t i = 0; i + 1 < keys.size(); i += 2) {
-    auto r = std::make_unique<CHqRecord>();
-    const RecordRead got = ReadRecord(*in, day->date, *r);
-    if (got == RecordRead::kFailed) return -1;
-    const int number = DecodeWarrantKey(static_cast<std::uint8_t>(keys[i]), static_cast<std::uint8_t>(keys[i + 1]));
-    if (got != RecordRead::kOk || number < 0) continue;
-    const auto wn = static_cast<std::int16_t>(number);
-    CHqSeries* s = day->FindByWarrantNumber(wn);
-    const CHqSeries* prev = prevTable ? prevTable->FindByWarrantNumber(wn) : nullptr;
-    if (s && MergeRecord(*s, std::move(r), prev) == 1) {
-      s->SetCurrentPos(static_cast<int>(s->records.size()) - 1);
-      ++merged;
-    }
+bool ClientWindow::NextOfKind(HqPush::Kind want, int timeoutMs, CycleRequests* out) {
+  for (;;) {
+    HqPush::Kind kind;
+    if (!Next(timeoutMs, &kind, out)) return false;
+    if (kind == want) return true;
   }
-  return merged;
+}
+
+bool SendNotice(int port, const std::string& loginNumber, const std::string& mode) {
+  CMsgSocket s;
+  std::string error;
+  if (s.Connect("127.0.0.1", port, kConnUdp, error) != 0) return false;
+  CNetMsg msg(kPushNotice);
+  msg.AddSeveral({loginNumber, mode});
+  return s.SendMsg(msg) == 0;
 }
 
 // ---- Comparison ------------------------------------------------------------------------------------------
@@ -252,10 +264,8 @@ void ExpectDayMatches(const CHqData& client, const CHqData& station) {
       const bool levels = KindCarriesLevels(s.kind);
       for (int side : {kFirstSide, kSecondSide}) {
         ASSERT_EQ(a.LevelCount(side), levels ? b.LevelCount(side) : 0) << s.code << " record " << i;
-        for (int k = 0; k < a.LevelCount(side); ++k) {
-          EXPECT_EQ(a.Level(side, k).volume, b.Level(side, k).volume);
-          EXPECT_NEAR(a.Level(side, k).price, b.Level(side, k).price, 0.0005);
-        }
+        for (int k = 0; k < a.LevelCount(side); ++k)
+          ASSERT_EQ(a.book.Word(side, k), b.book.Word(side, k)) << s.code << " record " << i << " level " << k;
       }
     }
   }

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/UpdateCycle.h"
+#include "display/HqListModel.h"
 #include "market/HqData.h"
+#include "net/HqClient.h"
 #include "net/MsgSocket.h"
 #include "net/NetMsg.h"
 #include "server/StationService.h"
@@ -87,6 +90,7 @@ class StationClient {
   // Steps 7 to 14 with every result checked; true when all went through.
   bool StartUp(const TestAccount& account, int station = 0);
 
+  ProtocolConstants proto = ProtocolConstants::Builtin();  // what the client's sockets speak
   CMsgSocket login;
   CMsgSocket data;
   MarketStore store;
@@ -104,24 +108,33 @@ class StationClient {
   StationRig& rig_;
 };
 
-// The push link as the client runs it, without the window: notices out, pushed messages in.
-class PushLink {
+// The client's push side as its main window runs it: the push link's receive thread decodes each
+// message into a queue, and the test's thread plays the window, taking every message through the
+// update cycle, which merges quotes into the client's store, opens a new day or asks to quit.
+class ClientWindow {
  public:
-  PushLink(int port, std::uint16_t loginNumber);
-  bool Open() const { return ok_; }
-  bool Notice(int mode);
-  // One message: its receive result, or -3 when nothing came within timeoutMs.
-  int Receive(CNetMsg& msg, int timeoutMs);
-  // The records of a kind-100 message just received, merged into the store's day on show; the
-  // number merged, or -1 when the message is for another day or a record could not be read.
-  int MergeQuotes(const CNetMsg& msg, MarketStore& store);
+  // After a successful StartUp of client; opener: how a new day is opened (none: ignored).
+  explicit ClientWindow(StationClient& client, NewDayOpener* opener = nullptr);
+  ~ClientWindow();
 
-  CMsgSocket socket;
+  // Connects to the chosen station's push port, starts the receive thread and goes online.
+  bool Connect();
+  // The next message the link hands over, through the update cycle; false when none came within
+  // timeoutMs. kind and out tell what it was and what the window is asked to do.
+  bool Next(int timeoutMs, HqPush::Kind* kind = nullptr, CycleRequests* out = nullptr);
+  // Takes messages until one of this kind has gone through the cycle.
+  bool NextOfKind(HqPush::Kind want, int timeoutMs, CycleRequests* out = nullptr);
 
- private:
-  std::uint16_t loginNumber_;
-  bool ok_ = false;
+  StationClient& client;
+  PushQueue queue;
+  CHqClient link;
+  HqListModel list;
+  UpdateCycle cycle;
+  std::uint64_t recordsTaken = 0;  // records of the quote messages taken
 };
+
+// Sends one notice from a socket of its own, as another program could.
+bool SendNotice(int port, const std::string& loginNumber, const std::string& mode);
 
 // Compares a client's day table with the station's day of the same date: every day list of the
 // station is there with the station's slot records (times, prices, volumes, turnovers, levels).

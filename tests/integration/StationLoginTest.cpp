@@ -233,6 +233,33 @@ TEST(StationLogin, BulletinAndHintsFollowTheOperator) {
   EXPECT_EQ(client.login.RecvMsg(keep), 0);
 }
 
+TEST(StationLogin, AProtocolFileIsSpokenByTheStationAndItsClients) {
+  test::TempDir dir;
+  const std::string file = dir.Path() + "protocol.cfg";
+  test::WriteBytes(file,
+                   "[keytable]\r\n17 34 51 68 85 102 119 136\r\n"
+                   "[protocol]\r\nc0 = 1\r\nc1 = 2\r\nc2 = 3\r\nm1 = 4\r\nm2 = 5\r\n"
+                   "clienttoken = OUR-CLIENT-0001\r\nanswertoken = OUR-STATION-001\r\n");
+  StationRig rig([&](station::StationOptions& o) { o.protocolFile = file; });
+  ASSERT_TRUE(rig.Started());
+  ProtocolConstants ours = ProtocolConstants::Builtin();
+  ASSERT_TRUE(ProtocolConstants::LoadOverride(file, ours));
+
+  StationClient stranger(rig, rig.Folder() + "s/");  // the built-in values
+  CNetMsg msg;
+  ASSERT_TRUE(stranger.ConnectLogin());
+  EXPECT_EQ(stranger.VersionCheck(msg, kClientVersionText), -2);
+
+  StationClient client(rig, rig.Folder() + "c/");
+  client.proto = ours;
+  ASSERT_TRUE(client.ConnectLogin());
+  ASSERT_EQ(client.VersionCheck(msg, kClientVersionText), 0);
+  ASSERT_EQ(client.Handshake(msg, ours.clientToken), 0);
+  EXPECT_EQ(msg.Get(7), "OUR-STATION-001");
+  client.login.Close();
+  ASSERT_TRUE(client.StartUp(kTrader1));
+}
+
 TEST(StationLogin, EveryLoginGetsItsOwnLoginNumberAndSecrets) {
   StationRig rig;
   ASSERT_TRUE(rig.Started());

@@ -37,7 +37,7 @@ TEST(StationProgram, HelpDocumentsEveryOptionAndCommand) {
   ASSERT_EQ(r.exitCode, 0);
   for (const char* word :
        {"--host", "--public-host", "--login-port", "--stations", "--data-port", "--push-port", "--control-port",
-        "--accounts", "--add-account", "--hints", "--bulletin", "--client-version", "--web-base", "--mail", "--seed",
+        "--accounts", "--add-account", "--hints", "--protocol", "--bulletin", "--client-version", "--web-base", "--mail", "--seed",
         "--speed", "--start", "--date", "--history-days", "--warrants", "--auto-new-day", "--push-interval",
         "--link-test", "--keepalive", "--silence-limit", "--spread", "--max-load", "--stats", "newday", "kick",
         "silent", "drop", "corrupt", "update", "bulletin", "hint", "pause", "resume", "quit", "status"})
