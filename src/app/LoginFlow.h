@@ -99,6 +99,8 @@ class LoginFlow {
   int Countdown() const { return countdown_; }
   const std::string& Status() const { return status_; }
   const std::string& Caption() const { return session_.handshake.loginTitle; }
+  // The notice, the bulletin and the web pages the dialog shows and opens.
+  const ClientSession& Session() const { return session_; }
 
   // Timer 9.
   TimerAction OnTimer();
@@ -158,6 +160,7 @@ class StationFlow {
   void Select(int row);  // -1 or out of range: none
   // The caption: the station selection title with the account.
   const std::string& Caption() const { return session_.handshake.stationTitle; }
+  const ClientSession& Session() const { return session_; }
   // When shown: the skip option was checked at login and a row is selected, so OK is posted.
   bool ChooseAtOnce() const;
   // Column 0 the name, 1 the load in decimal, 2 the delay (empty while it is not measured).

@@ -85,9 +85,23 @@ void Startup::Prepare() {
   session_.paths.updater = options_.appFolder + kUpdaterName;
   session_.paths.exePath = options_.exePath;
   session_.startedByUpdater = StartedByUpdater(options_.args);
+  LoadProtocol();
 
   ui_.SetRange(3);
   session_.settings.Read(session_.paths.File(kLoginSettingsFile));
+}
+
+// The installation's protocol values over the built-in ones. A value that is refused keeps its
+// built-in form, and the user learns which, since the servers may then not understand the client.
+void Startup::LoadProtocol() {
+  ProtocolConstants protocol = ProtocolConstants::Builtin();
+  std::vector<std::string> refused;
+  ProtocolConstants::LoadOverride(session_.paths.File(ProtocolConstants::kSettingsFile), protocol, &refused);
+  ProtocolConstants::SetCurrent(protocol);
+  if (refused.empty()) return;
+  std::string names;
+  for (const std::string& name : refused) names += (names.empty() ? "" : ", ") + name;
+  ui_.ShowMessage(std::string(kProtocolRefusedText) + names, kMessageCaption, MsgIcon::Warning);
 }
 
 // Step 6.
@@ -296,12 +310,15 @@ void Startup::CleanUp() {
 }
 
 // The end of the process: the command runs (the guard is let go first, so that the program it
-// starts can take it), or else the message is shown.
+// starts can take it), or else the message is shown. A command that cannot start is not passed
+// over in silence: its own message is shown instead, or the updater is named.
 void Startup::Exit() {
   const ExitActions& exit = session_.exit;
   if (!exit.command.empty()) {
     instance_.Release();
-    if (ui_.StartProgram(exit.command) || exit.message.empty()) return;
+    if (ui_.StartProgram(exit.command)) return;
+    ui_.ShowExitMessage(exit.message.empty() ? kStartFailedText + session_.paths.updater + " !" : exit.message);
+    return;
   }
   if (!exit.message.empty()) ui_.ShowExitMessage(exit.message);
 }

@@ -29,6 +29,10 @@ inline constexpr char kNetworkButtons[] = "网络设置,退  出";
 inline constexpr char kServerDownText[] = "服务器未开启，或您的网络需要设置！";
 inline constexpr char kUnknownErrorText[] = "岚翎权证未知错误！";
 inline constexpr char kCatalogueFailedText[] = "向服务器发送数据失败，连接已被断开！";
+// Followed by the updater's path, when the exit command cannot be started.
+inline constexpr char kStartFailedText[] = "无法启动程序 ";
+// Followed by the names of the refused values of ini\protocol.cfg.
+inline constexpr char kProtocolRefusedText[] = "ini\\protocol.cfg 中以下设置无效，已使用默认值：";
 
 // A standard message box whose buttons carry the captions of one comma-separated text.
 enum class BoxButtons { kOkCancel, kYesNoCancel };
@@ -85,6 +89,7 @@ class Startup {
   bool TakeInstance();
   bool StartSockets();
   void Prepare();
+  void LoadProtocol();
   bool ConnectLoginServer();
   bool OfferNetworkSettings(const std::string& text);
   bool CheckVersion();

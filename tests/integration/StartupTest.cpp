@@ -1,6 +1,7 @@
 // The whole start-up through a scripted user, against a scripted login server and quote station on
 // loopback that speak the real framing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -184,6 +185,8 @@ class StartupTest : public ::testing::Test {
     ui.station = test::ChooseStation("测试主站");
     clockNow = 5000000;
   }
+  // Start-up makes the installation's protocol values the process's; leave the built-in ones.
+  void TearDown() override { ProtocolConstants::SetCurrent(ProtocolConstants::Builtin()); }
 
   StartupOptions Options(std::vector<std::string> args = {}) {
     StartupOptions o;
@@ -281,6 +284,20 @@ TEST_F(StartupTest, ReachesThePushPortAndTheMainWindow) {
   EXPECT_TRUE(sleeps.empty());
 }
 
+TEST_F(StartupTest, ProtocolValuesComeFromTheInstallationsFile) {
+  test::WriteBytes(dir.File("ini\\protocol.cfg"),
+                   "[protocol]\r\nclienttoken = KVEX-CLI-OTHER1\r\nanswertoken = KVEX-SRV-OTHER1\r\n"
+                   "loginhost = 127.0.0.1\r\nc0 = 999\r\n");
+  login.answerToken = "KVEX-SRV-OTHER1";
+  const ExitActions exit = Run();
+  EXPECT_TRUE(exit.message.empty()) << exit.message;
+  EXPECT_EQ(ui.mainWindows.size(), 1u);
+  EXPECT_EQ(login.peer.Requests(5).at(0).Get(0), "KVEX-CLI-OTHER1");
+  // The refused value is named; the rest of the file still applies.
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages[0].find("c0"), std::string::npos) << ui.messages[0];
+}
+
 TEST_F(StartupTest, WrongPasswordIsRefusedAndTheRetryLogsIn) {
   login.loginResults = {2, 0};
   std::vector<LoginFlow::Answer> answers;
@@ -339,6 +356,15 @@ TEST_F(StartupTest, AcceptedUpdateEndsWithTheUpdaterCommand) {
   EXPECT_TRUE(ui.exitMessages.empty());
   EXPECT_EQ(ui.loginDialogs, 0);
   EXPECT_EQ(login.peer.Kinds(), (std::vector<std::uint8_t>{2}));
+
+  // Without the updater the user is told instead of the client vanishing without a word.
+  FakeStartupUi noUpdater;
+  noUpdater.updateChoice = UpdateChoice::kOk;
+  noUpdater.programsStart = false;
+  Startup startup(noUpdater, Options());
+  startup.Run();
+  EXPECT_EQ(noUpdater.programs.size(), 1u);
+  EXPECT_EQ(noUpdater.exitMessages, (std::vector<std::string>{"无法启动程序 " + Paths().updater + " !"}));
 }
 
 TEST_F(StartupTest, UpdateWindowOutcomes) {
