@@ -32,9 +32,19 @@ if [ -n "$box" ]; then
   expect_eq "first button caption" "网络设置" "$(drv get-text "$box" 1 | iconv -f GBK -t UTF-8)"
   expect_eq "second button caption" "退  出" "$(drv get-text "$box" 2 | iconv -f GBK -t UTF-8)"
   screenshot connect-failed
-  drv click "$box" 2 >/dev/null || true
-  wait "$nobody_pid" && rc=0 || rc=$?
-  expect_eq "quitting after a failed connect ends silently" "0" "$rc"
+  # A click that reaches the box before it takes input is lost: click until the client has gone.
+  nobody_gone() { ! kill -0 "$nobody_pid" 2>/dev/null; }
+  for _ in 1 2 3 4 5; do
+    drv click "$box" 2 >/dev/null 2>&1 || true
+    wait_until 50 nobody_gone && break
+  done
+  if nobody_gone; then
+    wait "$nobody_pid" && rc=0 || rc=$?
+    expect_eq "quitting after a failed connect ends silently" "0" "$rc"
+  else
+    fail "the client did not quit from the connect error box"
+    kill "$nobody_pid" 2>/dev/null || true
+  fi
 else
   fail "no box after a failed connect"
 fi
