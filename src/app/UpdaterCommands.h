@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "net/ClientVersion.h"
+
 namespace kv {
 
 struct AppPaths;

@@ -1,0 +1,37 @@
+// The network settings dialog (resource 234): the login server choice and the SOCKS5 proxy. Mode
+// 0 at start-up ("重新连接" / "退  出"), mode 1 from the login dialog ("重新登陆" / "返  回"). OK
+// puts the input into the settings; the caller saves them. Cancel changes nothing.
+#pragma once
+
+#include <string>
+
+#include "app/LoginSettings.h"
+#include "ui/win/BitmapButtonEx.h"
+#include "ui/win/SafeEdit.h"
+#include "ui/win/SkinDialog.h"
+
+namespace kv {
+
+class CNetSetDlg : public CSkinDialog {
+ public:
+  // downloadPage: opened by the label at the top (http:// or https:// only).
+  CNetSetDlg(LoginSettings& settings, int mode, std::string downloadPage, HWND parent);
+
+ protected:
+  BOOL OnInitDialog() override;
+  bool OnCommand(int id, int code, HWND control) override;
+  void OnOK() override;
+  void OnLinkClicked(int id) override;
+
+ private:
+  void ApplyProxyRule();
+
+  LoginSettings& settings_;
+  int mode_;
+  std::string downloadPage_;
+  CBitmapButtonEx ok_;
+  CBitmapButtonEx cancel_;
+  CSafeEdit password_;
+};
+
+}  // namespace kv

@@ -1,0 +1,16 @@
+// kvex.exe: the warrant client.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "app/win/ClientApp.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_PROGRESS_CLASS |
+                                           ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES | ICC_DATE_CLASSES |
+                                           ICC_HOTKEY_CLASS};
+  InitCommonControlsEx(&icc);
+  LoadLibraryA("riched20.dll");  // rich edit controls of the later windows
+  kv::CClientApp app(instance);
+  return app.Run(kv::CommandLineArguments());
+}
