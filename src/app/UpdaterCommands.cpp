@@ -1,18 +1,11 @@
 #include "app/UpdaterCommands.h"
 
+#include "platform/Gbk.h"
+
 #include "app/Session.h"
 #include "net/StrList.h"
 
 namespace kv {
-
-namespace {
-
-bool IsGbkLead(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return b >= 0x81 && b <= 0xFE;
-}
-
-}  // namespace
 
 std::string QuoteArgument(const std::string& arg) {
   std::string out = "\"";

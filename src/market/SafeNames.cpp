@@ -1,5 +1,7 @@
 #include "market/SafeNames.h"
 
+#include "platform/Gbk.h"
+
 #include <cstring>
 
 #include "platform/DateTime.h"
@@ -8,7 +10,6 @@ namespace kv {
 
 namespace {
 
-bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 bool IsGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
 
 }  // namespace
@@ -45,16 +46,8 @@ bool IsSafeName(const std::string& name, std::size_t maxBytes) {
 }
 
 std::string FolderOf(const std::string& path) {
-  std::size_t end = 0;  // one past the last separator
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const auto c = static_cast<unsigned char>(path[i]);
-    if (IsGbkLead(c) && i + 1 < path.size()) {
-      ++i;
-    } else if (c == '\\' || c == '/') {
-      end = i + 1;
-    }
-  }
-  return path.substr(0, end);
+  const std::size_t last = LastPathSeparator(path);
+  return last == std::string::npos ? std::string() : path.substr(0, last + 1);
 }
 
 }  // namespace kv

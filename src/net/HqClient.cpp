@@ -14,8 +14,6 @@ constexpr double kSecondsPerDay = 86400.0;
 // Date-times are reals: 180 s after a time of day may come out a hair below 180 s.
 constexpr double kSecondSlack = 1e-4;
 
-constexpr char kCaption[] = "岚翎权证";
-constexpr int kMessageBoxFlags = 4096;
 
 // A decimal number of at most nine digits with an optional minus sign.
 bool ParseDecimal(const std::string& text, int& out) {
@@ -229,44 +227,6 @@ std::string SentAwayText(int code, const std::string& stationName) {
   const std::string f = format;
   const std::size_t at = f.find("%s");
   return f.substr(0, at) + stationName + f.substr(at + 2);
-}
-
-std::string QuoteCommandArg(const std::string& arg) {
-  std::string out = "\"";
-  std::size_t backslashes = 0;
-  for (std::size_t i = 0; i < arg.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(arg[i]);
-    if (c >= 0x81 && c <= 0xFE && i + 1 < arg.size()) {
-      // A double-byte character: its second byte may be 0x5C, which is no backslash here.
-      out += arg[i];
-      out += arg[++i];
-      backslashes = 0;
-    } else if (c == '\\') {
-      out += '\\';
-      ++backslashes;
-    } else if (c == '"') {
-      // The backslashes before a quote are doubled and the quote is escaped.
-      out.append(backslashes + 1, '\\');
-      out += '"';
-      backslashes = 0;
-    } else {
-      out += static_cast<char>(c);
-      backslashes = 0;
-    }
-  }
-  // Backslashes before the closing quote are doubled so that it still closes.
-  out.append(backslashes, '\\');
-  out += '"';
-  return out;
-}
-
-std::string MessageCommandLine(const std::string& updaterPath, const std::string& message) {
-  return QuoteCommandArg(updaterPath) + " /UE " + QuoteCommandArg(message) + " " + QuoteCommandArg(kCaption) +
-         " /UM " + std::to_string(kMessageBoxFlags);
-}
-
-std::string RestartCommandLine(const std::string& updaterPath, const std::string& exeFileName) {
-  return QuoteCommandArg(updaterPath) + " /RL /NL /NL /NL " + QuoteCommandArg(exeFileName);
 }
 
 }  // namespace kv

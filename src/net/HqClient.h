@@ -176,18 +176,7 @@ long long WholeSecondsBetween(double a, double b);
 // The text a dismissal with this notice code shows (codes 0 to 3), or empty (other codes).
 std::string SentAwayText(int code, const std::string& stationName);
 
-// One argument of a Windows command line, quoted so that the program receives exactly these
-// bytes as one argument whatever they hold (blanks, quotes, backslashes; GBK characters whose
-// second byte is a backslash are kept whole).
-std::string QuoteCommandArg(const std::string& arg);
-// The updater's command line that shows a message after the client has quit:
-//   "<updater>" /UE "<message>" "岚翎权证" /UM 4096
-// Quitting with a message: the window thread starts the updater with it and, if it started,
-// ends the process without a further box; if not, the text becomes the exit message and the
-// main window closes.
-std::string MessageCommandLine(const std::string& updaterPath, const std::string& message);
-// The updater's command line that starts the client again (re-login):
-//   "<updater>" /RL /NL /NL /NL "<executable file name>"
-std::string RestartCommandLine(const std::string& updaterPath, const std::string& exeFileName);
+// The updater command lines of quitting with a message and of re-login are built by
+// app/UpdaterCommands.h (MessageCommandLine, RestartCommandLine), the one place that quotes them.
 
 }  // namespace kv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Gbk.h"
 #include "platform/Platform.h"
 
 namespace kv {
@@ -13,24 +14,6 @@ char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 
 bool IsTrailingBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool IsGbkLead(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u >= 0x81 && u <= 0xFE;
-}
-
-// Position of the last path separator, or npos. A GBK trail byte may be 0x5C ('\\') and is
-// part of its character, not a separator.
-std::size_t LastSeparator(const std::string& path) {
-  std::size_t last = std::string::npos;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (IsGbkLead(path[i]) && i + 1 < path.size()) {
-      ++i;
-    } else if (path[i] == '\\' || path[i] == '/') {
-      last = i;
-    }
-  }
-  return last;
-}
 }  // namespace
 
 bool EqualsNoCase(const std::string& a, const std::string& b) {
@@ -160,7 +143,7 @@ bool CStrList::LoadTextFile(const std::string& path) {
 }
 
 bool CStrList::SaveTextFile(const std::string& path) {
-  const auto slash = LastSeparator(path);
+  const auto slash = LastPathSeparator(path);
   if (slash != std::string::npos && slash > 0 &&
       !platform::CreateFolders(path.substr(0, slash), nullptr))
     return false;

@@ -1,5 +1,7 @@
 #include "storage/RecFile.h"
 
+#include "platform/Gbk.h"
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -14,10 +16,6 @@ const std::string kEmptyLine;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool IsGbkLead(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return b >= 0x81 && b <= 0xFE;
-}
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
@@ -60,14 +58,7 @@ std::size_t CountTextLines(const std::string& bytes) {
 
 // Folder part of a path (without its last separator); a GBK trail byte is never a separator.
 std::string FolderOf(const std::string& path) {
-  std::size_t last = std::string::npos;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (IsGbkLead(path[i]) && i + 1 < path.size()) {
-      ++i;
-    } else if (path[i] == '\\' || path[i] == '/') {
-      last = i;
-    }
-  }
+  const std::size_t last = LastPathSeparator(path);
   return last == std::string::npos ? std::string() : path.substr(0, last);
 }
 

@@ -109,7 +109,10 @@ TEST(UpdaterCommandLines, ServerMessageCannotAddAnArgument) {
   const AppPaths p = Paths();
   for (const std::string& message :
        {std::string("维护中"), std::string("x\" /UG \"upd\" \"evil.exe"), std::string("trail\\"),
-        std::string("\\\" /RL \\\"")}) {
+        std::string("\\\" /RL \\\""), std::string("行情主站<上海一号>已关闭，请重新运行软件选择其它主站登陆！"),
+        std::string("a \"quoted\" part"), std::string("ends with two\\\\"), std::string("line\r\nbreak"),
+        std::string("\x95\\\""),  // a GBK character whose second byte is a backslash, then a quote
+        std::string()}) {
     EXPECT_EQ(SplitCommandLine(MessageCommandLine(p, message)),
               (std::vector<std::string>{p.updater, "/UE", message, "岚翎权证", "/UM", "4096"}));
   }
