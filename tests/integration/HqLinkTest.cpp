@@ -13,6 +13,7 @@
 #include "market/RecordCodec.h"
 #include "net/HqClient.h"
 #include "platform/Random.h"
+#include "support/Latch.h"
 #include "support/TempDir.h"
 #include "unit/display/QuoteMarket.h"
 #include "unit/net/HqClientPeer.h"
@@ -26,23 +27,7 @@ using test::QuoteMarket;
 constexpr int kWaitMs = 5000;
 const char* const kCodes[] = {"sh000001", "sz399001", "sh580001", "sh600001", "sz031002", "sz000002"};
 
-class Latch {
- public:
-  void Set() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    set_ = true;
-    cv_.notify_all();
-  }
-  bool Wait(int ms) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return set_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool set_ = false;
-};
+using test::Latch;
 
 // A client that tells the test when its receive thread has left its loop.
 class WatchedClient : public test::TestHqClient {

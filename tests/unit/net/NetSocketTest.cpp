@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/DateTime.h"
+#include "support/Latch.h"
 #include "support/FakeSocks5.h"
 
 namespace kv {
@@ -23,24 +24,7 @@ using test::UdpPeer;
 
 constexpr int kWaitMs = 5000;
 
-// A one-shot signal between the receive thread and the test.
-class Latch {
- public:
-  void Set() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    set_ = true;
-    cv_.notify_all();
-  }
-  bool Wait(int timeoutMs) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return set_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool set_ = false;
-};
+using test::Latch;
 
 // A socket whose handlers the test scripts and watches.
 class Probe : public CNetSocket {
