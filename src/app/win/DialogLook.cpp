@@ -46,4 +46,22 @@ void SetDialogIcons(HWND dialog) {
   if (small) SendMessageA(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
 }
 
+void OpenStartupDialog(HWND dialog, const std::string& caption, CBitmapButtonEx& ok, CBitmapButtonEx& cancel) {
+  SetDialogIcons(dialog);
+  SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  if (!caption.empty()) SetWindowTextA(dialog, caption.c_str());
+  ok.Attach(dialog, IDOK);
+  ok.LoadStandardBitmaps();
+  ok.SetDefault(true);
+  cancel.Attach(dialog, IDCANCEL);
+  cancel.LoadStandardBitmaps();
+}
+
+gdi::Font ShowBulletin(HWND dialog, int id, const Bulletin& bulletin) {
+  gdi::Font font = MakeBulletinFont(GetDlgItem(dialog, id), bulletin);
+  if (font) SendDlgItemMessageA(dialog, id, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
+  SetDlgItemTextA(dialog, id, bulletin.text.c_str());
+  return font;
+}
+
 }  // namespace kv

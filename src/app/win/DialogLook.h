@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/Session.h"
+#include "ui/win/BitmapButtonEx.h"
 #include "ui/win/Gdi.h"
 
 namespace kv {
@@ -32,5 +33,13 @@ void WarningBox(HWND owner, const std::string& text);
 
 // The window icons (big and small) of a dialog.
 void SetDialogIcons(HWND dialog);
+
+// The opening the login and station dialogs share: their icons, kept on top, the flow's caption
+// (when it has one) and the skinned OK (the default) and Cancel buttons.
+void OpenStartupDialog(HWND dialog, const std::string& caption, CBitmapButtonEx& ok, CBitmapButtonEx& cancel);
+
+// Shows the bulletin in control id in its own font; the dialog keeps the returned font alive.
+// Call before a link label is registered on it (a link keeps the font it had then).
+gdi::Font ShowBulletin(HWND dialog, int id, const Bulletin& bulletin);
 
 }  // namespace kv

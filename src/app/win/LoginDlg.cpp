@@ -21,14 +21,7 @@ CLoginDlg::CLoginDlg(LoginFlow& flow, ClientSession& session, HWND parent)
     : CSkinDialog(IDD_LOGIN, parent, kLoginBackground), flow_(flow), session_(session) {}
 
 BOOL CLoginDlg::OnInitDialog() {
-  SetDialogIcons(Hwnd());
-  SetWindowPos(Hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  if (!flow_.Caption().empty()) SetWindowTextA(Hwnd(), flow_.Caption().c_str());
-  ok_.Attach(Hwnd(), IDOK);
-  ok_.LoadStandardBitmaps();
-  ok_.SetDefault(true);
-  cancel_.Attach(Hwnd(), IDCANCEL);
-  cancel_.LoadStandardBitmaps();
+  OpenStartupDialog(Hwnd(), flow_.Caption(), ok_, cancel_);
   netset_.Attach(Hwnd(), IDC_LOGIN_NETSET);
   netset_.LoadStandardBitmaps();
   password_.Attach(Hwnd(), IDC_LOGIN_PASSWORD);
@@ -38,9 +31,7 @@ BOOL CLoginDlg::OnInitDialog() {
   // The bulletin in its font, and the notice, before the labels are registered (a link keeps the
   // font it had then).
   const Bulletin& bulletin = session_.version.bulletin;
-  bulletinFont_ = MakeBulletinFont(Item(IDC_BULLETIN), bulletin);
-  if (bulletinFont_) SendDlgItemMessageA(Hwnd(), IDC_BULLETIN, WM_SETFONT, reinterpret_cast<WPARAM>(bulletinFont_.Get()), FALSE);
-  SetItemText(IDC_BULLETIN, bulletin.text);
+  bulletinFont_ = ShowBulletin(Hwnd(), IDC_BULLETIN, bulletin);
   SetItemText(IDC_LOGIN_NOTICE, session_.handshake.loginNotice);
   if (!Page(session_, kPageNotice).empty()) RegisterLinkLabel(IDC_LOGIN_NOTICE, kNoticeColour);
   if (!Page(session_, kPageBulletin).empty()) RegisterLinkLabel(IDC_BULLETIN, BulletinColour(bulletin));

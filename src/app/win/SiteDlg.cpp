@@ -16,19 +16,10 @@ CSiteDlg::CSiteDlg(StationFlow& flow, ClientSession& session, HWND parent)
     : CSkinDialog(IDD_SITE, parent, kLoginBackground), flow_(flow), session_(session) {}
 
 BOOL CSiteDlg::OnInitDialog() {
-  SetDialogIcons(Hwnd());
-  SetWindowPos(Hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  if (!flow_.Caption().empty()) SetWindowTextA(Hwnd(), flow_.Caption().c_str());
-  ok_.Attach(Hwnd(), IDOK);
-  ok_.LoadStandardBitmaps();
-  ok_.SetDefault(true);
-  cancel_.Attach(Hwnd(), IDCANCEL);
-  cancel_.LoadStandardBitmaps();
+  OpenStartupDialog(Hwnd(), flow_.Caption(), ok_, cancel_);
 
   const Bulletin& bulletin = session_.version.bulletin;
-  bulletinFont_ = MakeBulletinFont(Item(IDC_BULLETIN), bulletin);
-  if (bulletinFont_) SendDlgItemMessageA(Hwnd(), IDC_BULLETIN, WM_SETFONT, reinterpret_cast<WPARAM>(bulletinFont_.Get()), FALSE);
-  SetItemText(IDC_BULLETIN, bulletin.text);
+  bulletinFont_ = ShowBulletin(Hwnd(), IDC_BULLETIN, bulletin);
   const auto& pages = session_.handshake.webPages;
   if (!pages[kPageBulletin].empty()) RegisterLinkLabel(IDC_BULLETIN, BulletinColour(bulletin));
   if (!pages[kPageHome].empty()) RegisterLinkLabel(IDC_PICTURE, kLinkColour);

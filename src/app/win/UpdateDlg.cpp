@@ -17,9 +17,7 @@ BOOL CUpdateDlg::OnInitDialog() {
   cancel_.LoadStandardBitmaps();
 
   SetItemText(IDC_UPDATE_TEXT, offer_.text);
-  bulletinFont_ = MakeBulletinFont(Item(IDC_BULLETIN), bulletin_);
-  if (bulletinFont_) SendDlgItemMessageA(Hwnd(), IDC_BULLETIN, WM_SETFONT, reinterpret_cast<WPARAM>(bulletinFont_.Get()), FALSE);
-  SetItemText(IDC_BULLETIN, bulletin_.text);
+  bulletinFont_ = ShowBulletin(Hwnd(), IDC_BULLETIN, bulletin_);
   for (int i = 0; i < static_cast<int>(offer_.texts.size()); ++i)
     SetItemText(IDC_UPDATE_LINE0 + i, offer_.texts[static_cast<std::size_t>(i)]);
   if (offer_.number > 0) SetItemText(IDC_UPDATE_NUMBER, "需要下载文件: " + std::to_string(offer_.number) + " 个");
