@@ -27,6 +27,10 @@ fi
 (cd "$app" && exec "${WINE_RUN[@]}" kvex.exe) &
 nobody_pid=$!
 box=$(drv find "岚翎权证" '#32770' 60000) || true
+# The progress window carries the same caption and class while the client connects: take the
+# window that has the box's button 1, finding again until the box is up.
+box_up() { box=$(drv find "岚翎权证" '#32770' 2000) && [ -n "$(drv get-text "$box" 1 2>/dev/null)" ]; }
+wait_until 100 box_up || true
 if [ -n "$box" ]; then
   # The captioned box: its OK and Cancel buttons carry "网络设置" and "退  出".
   expect_eq "first button caption" "网络设置" "$(drv get-text "$box" 1 | iconv -f GBK -t UTF-8)"
