@@ -1,0 +1,104 @@
+// The main window's rules that are not pixels: its choice boxes and how the function keys step
+// through them, the keys that move through the quote list, where the chart and the side column
+// go for each chart position, the switches it keeps for the chart, and the text of the
+// shortcut-key box. CMainDlg draws and forwards; these decide.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui/Geometry.h"
+
+namespace kv {
+
+// ---- Choice boxes of the top row ----------------------------------------------------------------
+
+enum class MainChoice { kTrend, kChartPosition, kPeriod, kIndicator, kOverlay, kOverlayIndex };
+
+// The items in order, and the item selected when nothing was saved.
+const std::vector<std::string>& ChoiceItems(MainChoice choice);
+int ChoiceDefault(MainChoice choice);
+
+// Chart positions of the choice "主图".
+enum ChartPosition : int { kChartLeft = 0, kChartRight = 1, kChartFull = 2 };
+
+// A key that steps a choice box: F6 (overlay), F7 (indicator), F8 (period), F9 (trend) go to the
+// next item and wrap; F7 wraps to the second item, since the first ("岚翎") is the client's own
+// indicator and only chosen by hand. Ctrl+Up and Ctrl+Down step the trend without wrapping.
+enum class ChoiceKey { kF6, kF7, kF8, kF9, kCtrlUp, kCtrlDown };
+MainChoice ChoiceOfKey(ChoiceKey key);
+// The item selected after the key; current -1 (nothing selected) counts as before the first.
+int NextChoice(ChoiceKey key, int current, int count);
+
+// "30秒" -> 30; 0 when the text names no period.
+int PeriodSeconds(const std::string& text);
+
+// The zoom buttons "＋" and "－" work only in the first trend item ("实用模式").
+inline bool ZoomEnabled(int trendIndex) { return trendIndex == 0; }
+
+// ---- Quote list navigation from the main window -------------------------------------------------
+
+enum class RowKey { kPageUp, kPageDown, kHome, kEnd, kUp, kDown, kWheelUp, kWheelDown };
+// The row to select after the key, or -1 when nothing moves (beyond an end, an empty list).
+int RowAfterKey(RowKey key, int selected, int count);
+
+// ---- Layout -------------------------------------------------------------------------------------
+
+// The top row takes the first 20 pixels of the client area.
+inline constexpr int kTopRowHeight = 20;
+// The quote panel: four columns and 28 rows of 17 pixels.
+inline constexpr int kPanelColumnWidths[4] = {34, 61, 37, 58};
+inline constexpr int kPanelRows = 28;
+inline constexpr int kPanelRowHeight = 17;
+
+struct MainLayout {
+  UiRect chart;
+  UiRect panel;      // the quote panel 1002
+  UiRect timeSales;  // the time-and-sales list 1299 below it
+  bool sideShown = true;  // false for "全屏": panel and list hidden
+};
+
+// columnWidth: the width of the quote panel; rowsBottom: the bottom of the panel's last row in
+// the panel's own client coordinates. A position outside 0..2 is taken as the nearest.
+MainLayout LayOutMainWindow(int chartPosition, UiSize client, int columnWidth, int rowsBottom);
+
+// ---- Switches kept for the chart ----------------------------------------------------------------
+
+// The hidden check boxes of the main window that carry the chart's switches, with their state when
+// nothing was saved.
+struct MainSwitch {
+  int id;
+  const char* text;
+  int defaultOn;
+};
+const std::vector<MainSwitch>& MainSwitches();
+
+// The four lines of the market pane (大盘 1171, 深盘 1173, 权指 1172, 正股 1174): when none of them
+// is on after loading, the first one is turned on. Ids of the lines to switch on.
+std::vector<int> MarketLinesToTurnOn(bool market, bool shenzhen, bool warrantIndex, bool stock);
+
+// ---- Texts --------------------------------------------------------------------------------------
+
+// The shortcut-key box: 21 lines of exactly 44 bytes (GBK), joined by "\r\n".
+std::string ShortcutKeysText();
+
+inline constexpr char kStrategySellOn[] = "策略卖已开";
+inline constexpr char kStrategySellOff[] = "策略卖已关";
+inline constexpr char kAutoTradeOn[] = "全自动已开";
+inline constexpr char kAutoTradeOff[] = "全自动已关";
+inline constexpr char kExitQuestion[] = "您确定要退出本系统吗？";
+inline constexpr char kDisconnectCaption[] = "岚翎权证断线提示";
+inline constexpr char kDisconnectButtons[] = "重新登陆,脱机模式,暂时忽略";
+inline constexpr char kMissingProgramText[] =
+    "岚翎权证帮您交易时，没有找到你的交易软件，可能您的交易软件因为某些原因关闭了！\r\n"
+    "请重新打开并登陆您的交易软件。\r\n";
+inline constexpr char kMissingProgramCaption[] = "岚翎权证交易时出错";
+inline constexpr char kTradeSettingsQuestion[] =
+    "除非您在使用一键交易时经常出现不成交的现象，否则请慎重修改里面的设置。\r\n是否仍要修改交易设置？";
+inline constexpr char kRemindCaption[] = "岚翎权证提醒您";
+inline constexpr char kTrayTip[] = "岚翎权证自动交易版";
+
+// The disconnection prompt's text for the chosen station (its name is shown as it stands).
+std::string DisconnectText(const std::string& stationName);
+
+}  // namespace kv
