@@ -299,7 +299,10 @@ TEST_F(HqListDlgTest, ShowsForAScreenshot) {
   dlg_->RepaintHeaders();
   PumpUntil([] { return false; }, 500);
   std::ofstream(std::string(shot) + ".ready") << "ready\n";
+  // The file comes from outside, not as a message: a thread timer wakes the pump to look.
+  const UINT_PTR tick = SetTimer(nullptr, 0, 100, nullptr);
   EXPECT_TRUE(PumpUntil([&] { return std::ifstream(shot).good(); }, 60000));
+  KillTimer(nullptr, tick);
 }
 
 }  // namespace
