@@ -17,23 +17,6 @@ const char kSection[] = "COMMON";
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Decimal prefix rule: leading blanks skipped, an optional sign, then digits up to the first
-// character that does not fit; no digits give 0. Values beyond int are held at its ends.
-int ParseInt(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long long value = 0;
-  for (; i < text.size() && IsDigit(text[i]); ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX) value = INT_MAX;
-  return static_cast<int>(value);
-}
-
 // The same rule for a real: sign, digits, an optional fraction and exponent. Only plain decimal
 // forms are taken, so a field can never read as "nan" and slip through the clamp.
 float ParseReal(const std::string& text) {
@@ -78,6 +61,21 @@ std::string Format(const char* format, ...) {
 
 }  // namespace
 
+int ReadDecimalPrefix(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  long long value = 0;
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) value = INT_MAX;
+  return static_cast<int>(value);
+}
+
 void IndicatorParams::Clamp() {
   if (ma1 < 1) ma1 = 1;
   if (ma1 > 100) ma1 = 100;
@@ -107,9 +105,9 @@ bool IndicatorParams::Load(const std::string& path) {
 
   CStrList f = FieldsOf(file, "MA");
   if (f.Count() == 3) {
-    ma1 = ParseInt(f.Get(0));
-    ma2 = ParseInt(f.Get(1));
-    ma3 = ParseInt(f.Get(2));
+    ma1 = ReadDecimalPrefix(f.Get(0));
+    ma2 = ReadDecimalPrefix(f.Get(1));
+    ma3 = ReadDecimalPrefix(f.Get(2));
   }
   f = FieldsOf(file, "MACD");
   if (f.Count() == 3) {
@@ -119,12 +117,12 @@ bool IndicatorParams::Load(const std::string& path) {
   }
   f = FieldsOf(file, "KDJ");
   if (f.Count() == 3) {
-    kdjN = ParseInt(f.Get(0));
+    kdjN = ReadDecimalPrefix(f.Get(0));
     kdjM1 = ParseReal(f.Get(1));
     kdjM2 = ParseReal(f.Get(2));
   }
   f = FieldsOf(file, "BOLL");
-  if (f.Count() >= 1) bollN = ParseInt(f.Get(0));
+  if (f.Count() >= 1) bollN = ReadDecimalPrefix(f.Get(0));
 
   Clamp();
   return true;
