@@ -3,6 +3,7 @@
 # of the unit tests under Wine. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/wine-env.sh
 
 bash scripts/install-deps.sh
 
@@ -24,14 +25,14 @@ echo "== native tests"
 (cd build/native && ctest --output-on-failure -j"$jobs") || status=1
 
 # The Windows tests run as the 32-bit build where this kernel can start 32-bit programs; where it
-# cannot (some virtual machines leave out the 32-bit personality), the same sources are built for
-# 64-bit Windows and run under wine64, so the Win32 half of the code is still exercised.
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+# cannot, the same sources are built for 64-bit Windows and run under wine64, so the Win32 half of
+# the code is still exercised.
+if [ "$(kv_wine_arch)" == win32 ]; then
   echo "== Windows tests under Wine (i686)"
   (cd build/win32 && ctest --output-on-failure) || status=1
 else
   echo "== this machine cannot run 32-bit programs: Windows tests run as the x86_64 build under wine64"
-  build_tree win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake
+  build_tree win64 -DCMAKE_TOOLCHAIN_FILE="$(kv_wine_toolchain win64)"
   (cd build/win64 && ctest --output-on-failure) || status=1
 fi
 

@@ -1,0 +1,218 @@
+#!/usr/bin/env bash
+# The demo: kvex-station with a simulated warrant market, and the client under Wine logged in to
+# it without typing (automatic login with the remembered password, straight to the first station).
+# On a usable display the client's windows open there; without one it runs on a virtual display
+# and a screenshot is written every few seconds. Ctrl-C, SIGTERM or the client's own exit ends
+# the demo, and with it the station, Wine and the virtual display.
+#
+# Settings (environment):
+#   KV_DEMO_ACCOUNT       the demo trader's account (demo)
+#   KV_DEMO_PASSWORD      its password, 4 to 16 characters (a new random one for every run)
+#   KV_DEMO_SPEED         simulated seconds per real second (20)
+#   KV_DEMO_START         market time of day at start and at each new day (09:25)
+#   KV_DEMO_NEW_DAY       real seconds after the close until the next trading day starts (30)
+#   KV_DEMO_SHOT_SECONDS  seconds between screenshots on the virtual display (5)
+#   KV_DEMO_SHOTS_KEPT    screenshots kept, the oldest removed first (200)
+#   KV_DEMO_HEADLESS      set to 1 for the virtual display even where a display is usable
+#   KV_DEMO_DIR           folder of the run: program folder, logs, screenshots (build/demo)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+source scripts/wine-env.sh
+
+account=${KV_DEMO_ACCOUNT:-demo}
+password=${KV_DEMO_PASSWORD:-}
+speed=${KV_DEMO_SPEED:-20}
+start=${KV_DEMO_START:-09:25}
+new_day=${KV_DEMO_NEW_DAY:-30}
+shot_seconds=${KV_DEMO_SHOT_SECONDS:-5}
+shots_kept=${KV_DEMO_SHOTS_KEPT:-200}
+demo=${KV_DEMO_DIR:-build/demo}
+
+say() { printf 'demo: %s\n' "$*"; }
+die() {
+  printf 'demo: %s\n' "$*" >&2
+  exit 1
+}
+
+# Settings are checked before anything is built or started.
+[[ $account =~ ^[A-Za-z0-9_]{4,12}$ ]] || die "KV_DEMO_ACCOUNT: 4 to 12 letters, digits or _"
+if [ -z "$password" ]; then
+  # No password is built in: each run makes its own, and the client is handed it in its form file.
+  password=$(head -c 12 /dev/urandom | base64 | tr -d '+/=' | cut -c1-12)
+fi
+[[ $password =~ ^[[:graph:]]{4,16}$ ]] || die "KV_DEMO_PASSWORD: 4 to 16 printable characters without blanks"
+[[ $speed =~ ^[0-9]+(\.[0-9]+)?$ ]] || die "KV_DEMO_SPEED: a number"
+[[ $start =~ ^[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?$ ]] || die "KV_DEMO_START: HH:MM or HH:MM:SS"
+[[ $new_day =~ ^[0-9]+$ ]] || die "KV_DEMO_NEW_DAY: whole seconds"
+[[ $shot_seconds =~ ^[1-9][0-9]*$ ]] || die "KV_DEMO_SHOT_SECONDS: whole seconds, at least 1"
+[[ $shots_kept =~ ^[1-9][0-9]*$ ]] || die "KV_DEMO_SHOTS_KEPT: a whole number, at least 1"
+
+# ---- What the demo needs, installed and built ---------------------------------------------------
+bash scripts/install-deps.sh
+
+arch=$(kv_wine_arch)
+jobs=$(nproc)
+build_tree() {  # folder, targets..., --, extra cmake arguments...
+  local dir=$1 targets=()
+  shift
+  while [ "$#" -gt 0 ] && [ "$1" != "--" ]; do
+    targets+=("$1")
+    shift
+  done
+  [ "$#" -gt 0 ] && shift
+  cmake -S . -B "$dir" -G Ninja --no-warn-unused-cli -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs" --target "${targets[@]}"
+}
+say "building kvex-station (native) and kvex.exe, upd.exe ($arch)"
+build_tree build/native kvex-station --
+build_tree "build/$arch" kvex upd -- -DCMAKE_TOOLCHAIN_FILE="$(kv_wine_toolchain "$arch")"
+station=$root/build/native/station/kvex-station
+[ "$arch" == win32 ] || say "this machine cannot run 32-bit programs: the client runs as the x86_64 build under wine64"
+
+# ---- The run's folder ---------------------------------------------------------------------------
+mkdir -p "$demo"
+demo=$(cd "$demo" && pwd)
+app=$demo/app
+screens=$demo/screens
+rm -rf "$app" "$screens" "$demo/accounts.txt"
+# The program folder holds the password (in its form file, until the client protects it) and the
+# accounts file its hash: readable by this user only.
+umask 077
+mkdir -p "$app/ini" "$screens"
+cp "build/$arch/src/app/win/kvex.exe" "$app/kvex.exe"
+cp "build/$arch/updater/upd.exe" "$app/upd.exe"
+
+gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
+
+# The login form as the client leaves it after a login with "自动登陆" (automatic login) and
+# "跳过主站选择、修改资料页面" (skip the station page): the account, both checks, and the
+# remembered password. The client keeps that password protected for the user ("!dp1:"), which
+# only it can make; it still reads the older plain Base64 form and rewrites it protected after the
+# login, so the password lies readable in this file only until the first login.
+{
+  printf '[CtrlData]\r\n'
+  printf 'ComboBox1131 = %s\r\n' "$account"
+  printf 'ComboBox1131_ = %s\r\n' "$account"
+  printf 'Button1274 = 1\r\n'
+  printf 'Button1254 = 1\r\n'
+  printf 'Edit1255 = %s' "$(printf '%s' "$password" | base64 -w0)"
+} >"$app/ini/146.frm"
+# The station page's last choice: the first station, which the skipped page then takes at once.
+{
+  printf '[CtrlData]\r\n'
+  printf 'Edit1356 = '
+  gbk "岚翎模拟主站一"
+} >"$app/ini/209.frm"
+
+# ---- Clean-up on every exit -----------------------------------------------------------------------
+station_pid=
+client_pid=
+shots_pid=
+wineserver=$(kv_wineserver "$arch")
+export KV_WINEPREFIX=$demo/wineprefix-$arch
+# shellcheck disable=SC2317  # reached through the EXIT trap only
+cleanup() {
+  local rc=$?
+  trap - EXIT INT TERM
+  if [ -n "$shots_pid" ]; then
+    kill "$shots_pid" 2>/dev/null || true
+    wait "$shots_pid" 2>/dev/null || true
+  fi
+  if [ -n "$client_pid" ]; then
+    kill "$client_pid" 2>/dev/null || true
+    # Every Wine process of the demo's prefix, the Wine server included.
+    WINEPREFIX=$KV_WINEPREFIX "$wineserver" -k >/dev/null 2>&1 || true
+    wait "$client_pid" 2>/dev/null || true
+  fi
+  if [ -n "$station_pid" ]; then
+    kill "$station_pid" 2>/dev/null || true
+    wait "$station_pid" 2>/dev/null || true
+  fi
+  kv_stop_xvfb
+  say "stopped"
+  exit "$rc"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# ---- The station ----------------------------------------------------------------------------------
+# The client knows only the login port 7381; the stations' ports are free ones named in its list.
+if (exec 3<>/dev/tcp/127.0.0.1/7381) 2>/dev/null; then
+  die "port 7381 (the login server) is taken: another station or demo is running"
+fi
+# The password goes in on stdin, never on a command line; the station keeps only its hash.
+if ! added=$(printf '%s\n' "$password" |
+  "$station" --add-account "$account" 演示交易员 --accounts "$demo/accounts.txt" 2>&1); then
+  printf '%s\n' "$added" >&2
+  die "the demo account could not be made"
+fi
+"$station" --accounts "$demo/accounts.txt" --data-port 0 --push-port 0 --speed "$speed" --start "$start" \
+  --auto-new-day "$new_day" </dev/null >"$demo/station.log" 2>&1 &
+station_pid=$!
+station_ready() { grep -q "ports login=" "$demo/station.log"; }
+for _ in $(seq 1 100); do
+  station_ready && break
+  kill -0 "$station_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if ! station_ready; then
+  cat "$demo/station.log" >&2
+  die "kvex-station did not start"
+fi
+say "kvex-station: $(grep -m1 -o 'ports login=.*' "$demo/station.log"); log in $demo/station.log"
+say "market at $speed times real speed from $start; trader $account"
+
+# ---- The display ----------------------------------------------------------------------------------
+headless=${KV_DEMO_HEADLESS:-}
+if [ -z "$headless" ] && { [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; }; then headless=1; fi
+if [ -n "$headless" ]; then
+  kv_start_xvfb "$demo/xvfb.log" || exit 1
+  managed=N  # no window manager on the virtual display
+  say "no display in use: the client runs on the virtual display $DISPLAY"
+  say "screenshots every $shot_seconds s in $screens/"
+else
+  managed=Y
+  say "the client opens on display $DISPLAY"
+fi
+
+# ---- The client -----------------------------------------------------------------------------------
+wine_run=("$root/cmake/wine-run.sh" "$arch")
+kv_prefix_registry "$demo/prefix.reg" "$managed"
+(cd "$demo" && "${wine_run[@]}" regedit /S prefix.reg)
+(cd "$app" && exec "${wine_run[@]}" kvex.exe) &
+client_pid=$!
+
+# Screenshots of the virtual display, the oldest removed beyond the number kept. The loop's own
+# sleep ends with it, so nothing is left behind.
+take_screenshots() {
+  local n=0 sleeper shots
+  trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
+  while :; do
+    sleep "$shot_seconds" &
+    sleeper=$!
+    wait "$sleeper"
+    n=$((n + 1))
+    import -display "$DISPLAY" -window root "$screens/screen-$(printf '%05d' "$n").png" 2>/dev/null || true
+    shots=("$screens"/screen-*.png)
+    if [ "${#shots[@]}" -gt "$shots_kept" ]; then rm -f "${shots[@]:0:${#shots[@]}-shots_kept}"; fi
+  done
+}
+if [ -n "$headless" ]; then
+  take_screenshots &
+  shots_pid=$!
+fi
+say "running; Ctrl-C stops the demo"
+
+# The demo lasts as long as the client and the station both run.
+rc=0
+wait -n "$client_pid" "$station_pid" || rc=$?
+if ! kill -0 "$client_pid" 2>/dev/null; then
+  say "the client has ended (exit code $rc)"
+else
+  say "kvex-station has ended (exit code $rc); see $demo/station.log"
+fi
+login=$(grep -m1 "logged in, push port" "$demo/station.log" | sed 's/^[0-9:]* //' || true)
+if [ -n "$login" ]; then say "the station saw the client: $login"; fi
+exit "$rc"
