@@ -134,6 +134,18 @@ LRESULT CComboListCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY: {
       const NMHDR& nm = *reinterpret_cast<const NMHDR*>(lParam);
       if (header_.Hwnd() && nm.hwndFrom == header_.Hwnd() && BlocksHeaderChange(nm)) return TRUE;
+      if (header_.Hwnd() && nm.hwndFrom == header_.Hwnd() &&
+          (nm.code == HDN_ITEMDBLCLICKA || nm.code == HDN_ITEMDBLCLICKW)) {
+        // The second of two quick clicks on a title is a click too: each one turns the sort.
+        NMLISTVIEW click{};
+        click.hdr.hwndFrom = Hwnd();
+        click.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(Hwnd()));
+        click.hdr.code = LVN_COLUMNCLICK;
+        click.iItem = -1;
+        click.iSubItem = reinterpret_cast<const NMHEADERA&>(nm).iItem;
+        SendMessageA(GetParent(Hwnd()), WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
+        return 0;
+      }
       break;
     }
     default:

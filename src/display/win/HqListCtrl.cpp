@@ -67,9 +67,9 @@ void CHqListCtrl::Select(int row) {
   AfterModelChange(changed, true);
 }
 
-void CHqListCtrl::Redraw() {
-  if (Hwnd()) InvalidateRect(Hwnd(), nullptr, FALSE);
-}
+// The update cycle refreshes the model itself: the control catches up with its rows, sort and
+// selection (the cycle tells the main window of a new selection on its own).
+void CHqListCtrl::Redraw() { AfterModelChange(false, false); }
 
 void CHqListCtrl::AfterModelChange(bool selectionChanged, bool show) {
   if (!Hwnd()) return;

@@ -44,6 +44,7 @@ class CHqListCtrl : public CComboListCtrl {
   // model.SelectRow with the item shown selected and scrolled into view; the host hears of a
   // change.
   void Select(int row);
+  // Catches up with a model the update cycle has refreshed (rows, sort, selection) and repaints.
   void Redraw();
 
   // What the owner dialog hands on from the list's notifications; true when handled.
