@@ -104,6 +104,11 @@ gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
   printf 'Edit1356 = '
   gbk "岚翎模拟主站一"
 } >"$app/ini/209.frm"
+# The upgrade history shows the service's news at the first login; the demo leaves the market in
+# view instead (the window is in the main window's "窗口" menu).
+if [ ! -f "$app/ini/165.frm" ]; then
+  printf '[CtrlData]\r\nButton1104 = 0\r\nButton1105 = 0\r\n' >"$app/ini/165.frm"
+fi
 
 # ---- Clean-up on every exit -----------------------------------------------------------------------
 station_pid=

@@ -17,6 +17,8 @@
 //   close HWND                               posts WM_CLOSE
 //   move HWND X Y
 //   rect HWND                                "left top right bottom" on the screen
+//   style HWND                               "style exstyle" in hex
+//   top-window X Y                           the top-level window at a screen point
 //   mouse X Y                                moves the cursor to a screen point
 //   capture HWND|screen FILE.bmp             what the screen shows of the window, as a 24-bit BMP
 //   print HWND FILE.bmp                      the window painted by itself (PrintWindow)
@@ -289,6 +291,13 @@ int Run(int argc, char** argv) {
     return 0;
   }
 
+  if (cmd == "top-window" && need(2)) {
+    const POINT pt{static_cast<LONG>(ParseLong(argv[2])), static_cast<LONG>(ParseLong(argv[3]))};
+    HWND at = WindowFromPoint(pt);
+    if (!at) return 1;
+    std::printf("%s\n", Hex(GetAncestor(at, GA_ROOT)).c_str());
+    return 0;
+  }
   if (!need(1)) return Usage();
   HWND h = ParseHwnd(argv[2]);
   if (!IsWindow(h)) {
@@ -297,6 +306,12 @@ int Run(int argc, char** argv) {
   }
   if (cmd == "focus") return SetForegroundWindow(h) ? 0 : 1;
   if (cmd == "close") return PostMessageA(h, WM_CLOSE, 0, 0) ? 0 : 1;
+  if (cmd == "style") {
+    if (!IsWindow(h)) return 1;
+    std::printf("0x%lx 0x%lx\n", static_cast<unsigned long>(GetWindowLongA(h, GWL_STYLE)),
+                static_cast<unsigned long>(GetWindowLongA(h, GWL_EXSTYLE)));
+    return 0;
+  }
   if (cmd == "rect") {
     RECT rc;
     if (!GetWindowRect(h, &rc)) return 1;

@@ -8,6 +8,7 @@
 #include "app/win/SiteDlg.h"
 #include "app/win/UpdateDlg.h"
 #include "platform/Platform.h"
+#include "ui/win/MainDlg.h"
 #include "ui/win/MessageBoxSink.h"
 
 namespace kv {
@@ -128,9 +129,25 @@ bool CClientApp::RunStationDialog(StationFlow& flow) {
   return dlg.DoModal() == IDOK;
 }
 
-// The main window comes with the quote display; until then start-up ends here, after the station
-// login, and the process ends with it.
-void CClientApp::RunMainWindow(ClientSession&) { progress_.Hide(); }
+// The main window runs until it has gone; what it leaves in the session's exit actions (a
+// restart, a message) is the start-up's to carry out.
+void CClientApp::RunMainWindow(ClientSession& session) {
+  progress_.Hide();
+  CMainDlg main(session, *this, instance_);
+  if (!main.Create()) {
+    session.exit.message = kUnknownErrorText;
+    return;
+  }
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (main.PreTranslate(msg)) continue;
+    HWND dialog = main.DialogOf(msg.hwnd);
+    if (!dialog) dialog = GetAncestor(msg.hwnd, GA_ROOT);
+    if (dialog && IsDialogMessageA(dialog, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
 
 bool CClientApp::StartProgram(const std::string& commandLine) {
   std::vector<char> line(commandLine.begin(), commandLine.end());

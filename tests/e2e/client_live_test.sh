@@ -1,0 +1,202 @@
+# kvex.exe on a live market from the real kvex-station: logged in without typing from prepared
+# forms, the main window and the quote list show warrants whose prices move; sorting by "涨幅" with
+# clicks on its title; the station falling silent brings the disconnection prompt, and "脱机模式"
+# stops further prompts; closing asks first and keeps both windows' forms; a station kick ends the
+# client with the station's text shown by the updater.
+# shellcheck shell=bash
+set -euo pipefail
+source "$KV_E2E_DIR/lib.sh"
+
+station=${KV_STATION:-}
+if [ -z "$station" ] || [ ! -x "$station" ]; then
+  fail "no native kvex-station at '$station' (build the native tree first, or set KV_NATIVE_STATION)"
+  finish
+fi
+if (exec 3<>/dev/tcp/127.0.0.1/7381) 2>/dev/null; then
+  fail "the login port 7381 is taken by another program"
+  finish
+fi
+
+gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
+utf8() { iconv -f GBK -t UTF-8; }
+
+app=$KV_OUT/app
+mkdir -p "$app/ini"
+cp "$KV_KVEX" "$app/kvex.exe"
+cp "$KV_UPD" "$app/upd.exe"
+
+# ---- The station: a market in full swing, a short silence limit ---------------------------------
+account=trader02
+password=live5678
+printf '%s\n' "$password" |
+  "$station" --add-account "$account" 测试用户 --accounts "$KV_OUT/accounts.txt" >/dev/null
+"$station" --accounts "$KV_OUT/accounts.txt" --data-port 0 --push-port 0 --stations 1 --control-port 0 \
+  --speed 30 --start 10:00 --silence-limit 10 --warrants 40 </dev/null >"$KV_OUT/station.log" 2>&1 &
+station_pid=$!
+kvex_pid=
+cleanup() {
+  [ -n "$kvex_pid" ] && kill "$kvex_pid" 2>/dev/null
+  kill "$station_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+station_ready() { grep -aq "ports" "$KV_OUT/station.log"; }
+wait_until 100 station_ready || { fail "the station did not start"; cat "$KV_OUT/station.log" >&2; finish; }
+control_port=$(sed -n 's/^.*ports .*control=\([0-9]*\).*$/\1/p' "$KV_OUT/station.log" | head -1)
+station_command() {  # the station's console command; waits for its answer
+  local reply
+  exec 8<>"/dev/tcp/127.0.0.1/$control_port"
+  printf '%s\n' "$1" >&8
+  read -r -t 10 reply <&8 || true
+  exec 8>&-
+  echo "station: $1 -> $reply"
+}
+
+# ---- Forms as a returning user leaves them: automatic login, the station page skipped ----------
+station_name=岚翎模拟主站一
+{
+  printf '[CtrlData]\r\n'
+  printf 'ComboBox1131 = %s\r\n' "$account"
+  printf 'Button1274 = 1\r\nButton1254 = 1\r\n'
+  # An older client kept the password in plain Base64; it is read and rewritten protected.
+  printf 'Edit1255 = %s\r\n' "$(printf '%s' "$password" | base64)"
+} >"$app/ini/146.frm"
+{ printf '[CtrlData]\r\n'; printf 'Edit1356 = %s\r\n' "$(gbk "$station_name")"; } >"$app/ini/209.frm"
+
+start_kvex() {
+  (cd "$app" && exec "${WINE_RUN[@]}" kvex.exe) &
+  kvex_pid=$!
+}
+kvex_gone() { ! kill -0 "$kvex_pid" 2>/dev/null; }
+
+main_caption="岚翎权证 - $station_name - 岚翎帐户:测试用户"
+list_caption="行情列表 - ESC键切换显示/隐藏"
+
+start_kvex
+main=$(drv find "$main_caption" '#32770' 120000) || true
+[ -n "$main" ] || { fail "the main window did not come up"; screenshot no-main-window; finish; }
+quotes=$(drv find "$list_caption" '#32770' 30000) || true
+[ -n "$quotes" ] || { fail "the quote list window did not come up"; screenshot no-quote-list; finish; }
+grep -aq '^Edit1255 = !dp1:' "$app/ini/146.frm" || fail "the remembered password was not rewritten protected"
+# The login brought the service's news: the upgrade history shows itself once, over the rest.
+if history=$(drv find "岚翎权证 - 升级历史" '#32770' 10000); then
+  screenshot upgrade-history
+  drv get-text "$history" 1103 | utf8 | grep -aq . || fail "the upgrade history is empty"
+  drv click "$history" 2 >/dev/null || true
+  history_hidden() { ! drv find "岚翎权证 - 升级历史" '#32770' 100 >/dev/null 2>&1; }
+  wait_until 50 history_hidden || fail "the upgrade history did not close"
+  # Wine on a display without a window manager lets the main window, activated again, cover the
+  # always-on-top quote list on the screen (its own order keeps the list on top); a click on the
+  # list, as a user would give it, brings it back.
+  drv focus "$quotes" >/dev/null || true
+else
+  fail "the upgrade history did not show the news of the login"
+fi
+
+# ---- Live quotes ----------------------------------------------------------------------------------
+list=$(drv children "$quotes" | awk -F'\t' '$2 == "SysListView32" { print $3; exit }')
+[ -n "$list" ] || { fail "the quote list window has no list"; finish; }
+read -r ll lt lr lb <<<"$(drv rect "$list")"
+rows_shown() { colours_in "$ll" $((lt + 20)) $((lr - ll)) 120 | has_colour red; }
+wait_until 100 rows_shown || fail "no quote rows in red or green after the login"
+drv mouse 1270 1010 >/dev/null  # the pointer off every window
+screenshot live-1
+drv capture "$list" list-1.bmp >/dev/null
+moved() {
+  drv capture "$list" list-2.bmp >/dev/null
+  ! cmp -s "$KV_OUT/list-1.bmp" "$KV_OUT/list-2.bmp"
+}
+wait_until 100 moved || fail "the quote list did not change in 10 seconds of a live market"
+screenshot live-2
+
+# ---- Sorting by "涨幅": its title twice ------------------------------------------------------------
+# Titles: 警 20, 代码 46, 简称 64, 价格 47, then 涨幅 51 pixels wide. The click goes to the title's
+# middle (its edges are the dividers that size a column); the fill is looked at left of the title.
+change_left=$((ll + 2 + 20 + 46 + 64 + 47))
+change_x=$((change_left + 25))
+title_y=$((lt + 8))
+title_fill() { drv pixel screen $((change_left + 7)) "$title_y"; }
+xdotool mousemove --sync "$change_x" "$title_y" click 1
+xdotool mousemove --sync 1270 1010
+descending() { [ "$(title_fill)" == "128 0 0" ]; }
+wait_until 50 descending || fail "one click on 涨幅 does not sort descending (title $(title_fill))"
+xdotool mousemove --sync "$change_x" "$title_y" click 1
+xdotool mousemove --sync 1270 1010
+ascending() { [ "$(title_fill)" == "0 96 0" ]; }
+wait_until 50 ascending || fail "a second click on 涨幅 does not sort ascending (title $(title_fill))"
+screenshot sorted-ascending
+
+# ---- The station falls silent ---------------------------------------------------------------------
+station_command "silent 60"
+prompt=$(drv find "岚翎权证断线提示" '#32770' 40000) || true
+if [ -n "$prompt" ]; then
+  screenshot disconnection-prompt
+  drv get-text "$prompt" 65535 | utf8 | grep -aq "已经很长时间未从主站<$station_name>收到数据" ||
+    fail "the prompt does not name the station"
+  expect_eq "first button" "重新登陆" "$(drv get-text "$prompt" 6 | utf8)"
+  expect_eq "second button" "脱机模式" "$(drv get-text "$prompt" 7 | utf8)"
+  expect_eq "third button" "暂时忽略" "$(drv get-text "$prompt" 2 | utf8)"
+  drv click "$prompt" 7 >/dev/null || true
+  drv wait-gone "$prompt" 10000 >/dev/null || fail "the prompt stayed after 脱机模式"
+  # Still silent, for more than two silence limits: offline mode asks no more.
+  if again=$(drv find "岚翎权证断线提示" '#32770' 24000); then
+    fail "the prompt came back in offline mode"
+    drv click "$again" 2 >/dev/null || true
+  else
+    echo "ok: no prompt in offline mode"
+  fi
+else
+  fail "no disconnection prompt after the station fell silent"
+fi
+station_command "silent 0"
+
+# ---- Closing asks first ---------------------------------------------------------------------------
+exit_box() {  # the question box: the one with a Yes button
+  box=$(drv find "岚翎权证" '#32770' 2000) && [ -n "$(drv get-text "$box" 6 2>/dev/null)" ]
+}
+drv close "$main" >/dev/null
+box=
+if wait_until 100 exit_box; then
+  expect_eq "exit question" "您确定要退出本系统吗？" "$(drv get-text "$box" 65535 | utf8)"
+  drv click "$box" 7 >/dev/null || true  # No keeps the window
+  drv wait-gone "$box" 10000 >/dev/null || true
+  [ -n "$(drv find "$main_caption" '#32770' 2000)" ] || fail "answering No closed the main window"
+  drv close "$main" >/dev/null
+  if wait_until 100 exit_box; then
+    drv click "$box" 6 >/dev/null || true
+    wait_until 300 kvex_gone || fail "the client did not end after Yes"
+  else
+    fail "no exit question the second time"
+  fi
+else
+  fail "closing the main window asked nothing"
+fi
+if kvex_gone; then
+  wait "$kvex_pid" && rc=0 || rc=$?
+  expect_eq "the client ends cleanly" "0" "$rc"
+fi
+kvex_pid=
+[ -f "$app/ini/102.frm" ] || fail "the main window's form was not saved"
+grep -aq '^ComboBox1220 = 0' "$app/ini/102.frm" || fail "102.frm lacks the chart position"
+grep -aq '^Button1171 = 1' "$app/ini/102.frm" || fail "102.frm lacks the market line switch"
+[ -f "$app/ini/195.frm" ] || fail "the quote list window's form was not saved"
+expect_eq "saved sort" "Edit1327 = -涨幅" "$(grep -a '^Edit1327' "$app/ini/195.frm" | tr -d '\r' | utf8)"
+grep -aq '^Left = ' "$app/ini/195.frm" || fail "195.frm lacks the window's place"
+
+# ---- A station kick ends the client; the updater shows the station's text ------------------------
+start_kvex
+main=$(drv find "$main_caption" '#32770' 120000) || true
+[ -n "$main" ] || { fail "the main window did not come up again"; finish; }
+station_command "kick 1"
+wait_until 300 kvex_gone || fail "the client did not end after the kick"
+box=$(drv find "岚翎权证" '#32770' 30000) || true
+if [ -n "$box" ]; then
+  screenshot kicked
+  expect_eq "the station's text" "您的帐号在异地登陆，可能密码已泄露，请重新登陆软件并修改密码！" \
+    "$(drv get-text "$box" 65535 | utf8)"
+  drv click "$box" 1 >/dev/null 2>&1 || drv click "$box" 2 >/dev/null 2>&1 || true
+else
+  fail "no box with the station's text after the kick"
+fi
+kvex_pid=
+
+finish
