@@ -150,18 +150,15 @@ fi
 station_command "silent 0"
 
 # ---- Closing asks first ---------------------------------------------------------------------------
-exit_box() {  # the question box: the one with a Yes button
-  box=$(drv find "岚翎权证" '#32770' 2000) && [ -n "$(drv get-text "$box" 6 2>/dev/null)" ]
-}
 drv close "$main" >/dev/null
 box=
-if wait_until 100 exit_box; then
+if wait_until 100 exit_question; then
   expect_eq "exit question" "您确定要退出本系统吗？" "$(drv get-text "$box" 65535 | utf8)"
   drv click "$box" 7 >/dev/null || true  # No keeps the window
   drv wait-gone "$box" 10000 >/dev/null || true
   [ -n "$(drv find "$main_caption" '#32770' 2000)" ] || fail "answering No closed the main window"
   drv close "$main" >/dev/null
-  if wait_until 100 exit_box; then
+  if wait_until 100 exit_question; then
     drv click "$box" 6 >/dev/null || true
     wait_until 300 kvex_gone || fail "the client did not end after Yes"
   else

@@ -92,6 +92,7 @@ background_left_of_ok() {  # dialog
 
 login_caption="岚翎权证 - 用户登陆"
 site_caption="岚翎权证 - 选择行情主站 - 岚翎帐户:测试用户"
+main_caption="岚翎权证 - 岚翎模拟主站一 - 岚翎帐户:测试用户"
 
 # ---- First start: the login dialog --------------------------------------------------------------
 start_kvex
@@ -163,6 +164,7 @@ expect_eq "station dialog background" "255 220 220" "$(background_left_of_ok "$s
 drv click "$site" 1 || true
 wait_logins() { [ "$(station_logins)" -ge "$1" ]; }
 wait_until 300 wait_logins 1 || fail "the station login did not reach the station"
+quit_client "$main_caption"
 wait "$kvex_pid" && rc=0 || rc=$?
 expect_eq "first run ends cleanly" "0" "$rc"
 
@@ -185,6 +187,7 @@ read -r sl st sr sb <<<"$(control_rect "$site" 1272)"
 wait_until 50 row_selected || fail "the last station is not selected"
 drv click "$site" 1 || true
 wait_until 300 wait_logins 2 || fail "the second station login did not reach the station"
+quit_client "$main_caption"
 wait "$kvex_pid" && rc=0 || rc=$?
 expect_eq "second run ends cleanly" "0" "$rc"
 

@@ -61,6 +61,21 @@ has_colour() {
     END { exit found ? 0 : 1 }'
 }
 
+# The client's exit question (the box with a Yes button) after its main window was asked to close;
+# sets box.
+exit_question() {
+  box=$(drv find "岚翎权证" '#32770' 2000) && [ -n "$(drv get-text "$box" 6 2>/dev/null)" ]
+}
+
+# Ends the client from its main window: the close box, then Yes to the exit question.
+quit_client() {  # main-window caption
+  local main
+  main=$(drv find "$1" '#32770' 120000) || { fail "the main window did not come up"; return 1; }
+  drv close "$main" >/dev/null
+  wait_until 100 exit_question || { fail "closing the main window asked nothing"; return 1; }
+  drv click "$box" 6 >/dev/null || true
+}
+
 finish() {
   if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed; screenshots in $KV_OUT" >&2
