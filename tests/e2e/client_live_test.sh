@@ -84,10 +84,7 @@ if history=$(drv find "岚翎权证 - 升级历史" '#32770' 10000); then
   drv click "$history" 2 >/dev/null || true
   history_hidden() { ! drv find "岚翎权证 - 升级历史" '#32770' 100 >/dev/null 2>&1; }
   wait_until 50 history_hidden || fail "the upgrade history did not close"
-  # Wine on a display without a window manager lets the main window, activated again, cover the
-  # always-on-top quote list on the screen (its own order keeps the list on top); a click on the
-  # list, as a user would give it, brings it back.
-  drv focus "$quotes" >/dev/null || true
+  # The main window is active again: the quote list must still be in view above it.
 else
   fail "the upgrade history did not show the news of the login"
 fi

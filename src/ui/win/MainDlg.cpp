@@ -280,6 +280,19 @@ INT_PTR CMainDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       LayOut();
       return FALSE;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE) PostMessageA(Hwnd(), kMsgRaiseQuoteList, 0, 0);
+      return FALSE;
+    case kMsgRaiseQuoteList:
+      // The quote list stays in view above the main window. Wine on a display without a window
+      // manager lets the main window cover it on the screen, once its maximised place has settled
+      // and whenever it is activated, although its own order keeps the list on top; a real move to
+      // the top puts the screen right. On Windows this changes nothing one can see.
+      if (quoteList_ && quoteList_->Hwnd() && IsWindowVisible(quoteList_->Hwnd())) {
+        SetWindowPos(quoteList_->Hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        SetWindowPos(quoteList_->Hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      }
+      return TRUE;
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
       info->ptMinTrackSize = {kMinTrackSize.cx, kMinTrackSize.cy};
@@ -469,6 +482,10 @@ void CMainDlg::OnTimer(UINT_PTR) {
     return;
   }
   // The warning list's blink and the tray flash come with the warnings.
+  if (raiseOnFirstTick_) {
+    raiseOnFirstTick_ = false;
+    PostMessageA(Hwnd(), kMsgRaiseQuoteList, 0, 0);
+  }
 }
 
 void CMainDlg::OnSilence() {

@@ -34,6 +34,7 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   static constexpr UINT kMsgPushed = WM_USER + 20;   // 0x414: pushes wait in the queue
   static constexpr UINT kMsgSilence = 0x3545;        // the link reported silence
   static constexpr UINT kMsgMissingProgram = 0x3546; // the broker's program was not found
+  static constexpr UINT kMsgRaiseQuoteList = WM_APP + 1;
   static constexpr UINT_PTR kTimerId = 6;
   static constexpr UINT kTimerMs = 500;
 
@@ -116,6 +117,7 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   bool connected_ = false;
   bool missingProgramOpen_ = false;
   bool settingsLoaded_ = false;
+  bool raiseOnFirstTick_ = true;
 };
 
 }  // namespace kv
