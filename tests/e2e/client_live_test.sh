@@ -1,55 +1,31 @@
 # kvex.exe on a live market from the real kvex-station: logged in without typing from prepared
 # forms, the main window and the quote list show warrants whose prices move; sorting by "涨幅" with
-# clicks on its title; the station falling silent brings the disconnection prompt, and "脱机模式"
+# clicks on its title; function keys step the main window's choices and Esc hides and shows the
+# quote list; the station falling silent brings the disconnection prompt, and "脱机模式"
 # stops further prompts; closing asks first and keeps both windows' forms; a station kick ends the
 # client with the station's text shown by the updater.
 # shellcheck shell=bash
 set -euo pipefail
 source "$KV_E2E_DIR/lib.sh"
 
-station=${KV_STATION:-}
-if [ -z "$station" ] || [ ! -x "$station" ]; then
-  fail "no native kvex-station at '$station' (build the native tree first, or set KV_NATIVE_STATION)"
-  finish
-fi
+source "$KV_E2E_DIR/station.sh"
 if (exec 3<>/dev/tcp/127.0.0.1/7381) 2>/dev/null; then
   fail "the login port 7381 is taken by another program"
   finish
 fi
 
-gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
-utf8() { iconv -f GBK -t UTF-8; }
-
-app=$KV_OUT/app
-mkdir -p "$app/ini"
-cp "$KV_KVEX" "$app/kvex.exe"
-cp "$KV_UPD" "$app/upd.exe"
+make_app
 
 # ---- The station: a market in full swing, a short silence limit ---------------------------------
 account=trader02
 password=live5678
-printf '%s\n' "$password" |
-  "$station" --add-account "$account" 测试用户 --accounts "$KV_OUT/accounts.txt" >/dev/null
-"$station" --accounts "$KV_OUT/accounts.txt" --data-port 0 --push-port 0 --stations 1 --control-port 0 \
-  --speed 30 --start 10:00 --silence-limit 10 --warrants 40 </dev/null >"$KV_OUT/station.log" 2>&1 &
-station_pid=$!
+start_station "$account" "$password" --stations 1 --speed 30 --start 10:00 --silence-limit 10 --warrants 40
 kvex_pid=
 cleanup() {
   [ -n "$kvex_pid" ] && kill "$kvex_pid" 2>/dev/null
   kill "$station_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
-station_ready() { grep -aq "ports" "$KV_OUT/station.log"; }
-wait_until 100 station_ready || { fail "the station did not start"; cat "$KV_OUT/station.log" >&2; finish; }
-control_port=$(sed -n 's/^.*ports .*control=\([0-9]*\).*$/\1/p' "$KV_OUT/station.log" | head -1)
-station_command() {  # the station's console command; waits for its answer
-  local reply
-  exec 8<>"/dev/tcp/127.0.0.1/$control_port"
-  printf '%s\n' "$1" >&8
-  read -r -t 10 reply <&8 || true
-  exec 8>&-
-  echo "station: $1 -> $reply"
-}
 
 # ---- Forms as a returning user leaves them: automatic login, the station page skipped ----------
 station_name=岚翎模拟主站一
@@ -122,6 +98,24 @@ ascending() { [ "$(title_fill)" == "0 96 0" ]; }
 wait_until 50 ascending || fail "a second click on 涨幅 does not sort ascending (title $(title_fill))"
 screenshot sorted-ascending
 
+# ---- Keys of the main window ------------------------------------------------------------------------
+drv focus "$main" >/dev/null || true
+main_key() { xdotool key --clearmodifiers "$1"; }
+choice_is() { [ "$(drv get-text "$main" "$1" | utf8)" == "$2" ]; }
+main_key F9
+wait_until 50 choice_is 1207 "一日半势" || fail "F9 did not step the trend (now $(drv get-text "$main" 1207 | utf8))"
+main_key ctrl+Up
+wait_until 50 choice_is 1207 "一日走势" || fail "Ctrl+Up did not step the trend back"
+for _ in 1 2 3; do main_key F7; done  # MACD, KDJ, BOLL, then past the last to the second item
+wait_until 50 choice_is 1210 "MACD" || fail "F7 on BOLL did not select MACD (now $(drv get-text "$main" 1210 | utf8))"
+main_key Escape
+list_hidden() { ! drv find "$list_caption" '#32770' 100 >/dev/null 2>&1; }
+wait_until 50 list_hidden || fail "Esc did not hide the quote list"
+main_key Escape
+list_shown() { drv find "$list_caption" '#32770' 100 >/dev/null 2>&1; }
+wait_until 50 list_shown || fail "a second Esc did not show the quote list"
+screenshot keys
+
 # ---- The station falls silent ---------------------------------------------------------------------
 station_command "silent 60"
 prompt=$(drv find "岚翎权证断线提示" '#32770' 40000) || true
@@ -172,6 +166,7 @@ kvex_pid=
 [ -f "$app/ini/102.frm" ] || fail "the main window's form was not saved"
 grep -aq '^ComboBox1220 = 0' "$app/ini/102.frm" || fail "102.frm lacks the chart position"
 grep -aq '^Button1171 = 1' "$app/ini/102.frm" || fail "102.frm lacks the market line switch"
+grep -aqE '^Edit1202 = (sh|sz)[0-9]{6}' "$app/ini/102.frm" || fail "102.frm lacks the current warrant's code"
 [ -f "$app/ini/195.frm" ] || fail "the quote list window's form was not saved"
 expect_eq "saved sort" "Edit1327 = -涨幅" "$(grep -a '^Edit1327' "$app/ini/195.frm" | tr -d '\r' | utf8)"
 grep -aq '^Left = ' "$app/ini/195.frm" || fail "195.frm lacks the window's place"

@@ -5,19 +5,8 @@
 set -euo pipefail
 source "$KV_E2E_DIR/lib.sh"
 
-station=${KV_STATION:-}
-if [ -z "$station" ] || [ ! -x "$station" ]; then
-  fail "no native kvex-station at '$station' (build the native tree first, or set KV_NATIVE_STATION)"
-  finish
-fi
-
-gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
-utf8() { iconv -f GBK -t UTF-8; }
-
-app=$KV_OUT/app
-mkdir -p "$app"
-cp "$KV_KVEX" "$app/kvex.exe"
-cp "$KV_UPD" "$app/upd.exe"
+source "$KV_E2E_DIR/station.sh"
+make_app
 
 # ---- No server: the connect error with the offer of the network settings -----------------------
 if (exec 3<>/dev/tcp/127.0.0.1/7381) 2>/dev/null; then
@@ -56,23 +45,8 @@ fi
 # ---- The station, with one account ------------------------------------------------------------
 account=trader01
 password=pass1234
-printf '%s\n' "$password" |
-  "$station" --add-account "$account" 测试用户 --accounts "$KV_OUT/accounts.txt" >/dev/null
-"$station" --accounts "$KV_OUT/accounts.txt" --data-port 0 --push-port 0 --stations 2 --control-port 0 \
-  </dev/null >"$KV_OUT/station.log" 2>&1 &
-station_pid=$!
+start_station "$account" "$password" --stations 2
 trap 'kill "$station_pid" 2>/dev/null || true' EXIT
-station_ready() { grep -q "ports" "$KV_OUT/station.log"; }
-wait_until 100 station_ready || { fail "the station did not start"; cat "$KV_OUT/station.log" >&2; finish; }
-control_port=$(sed -n 's/^.*ports .*control=\([0-9]*\).*$/\1/p' "$KV_OUT/station.log" | head -1)
-station_command() {  # the station's console command; waits for its answer
-  local reply
-  exec 8<>"/dev/tcp/127.0.0.1/$control_port"
-  printf '%s\n' "$1" >&8
-  read -r -t 10 reply <&8 || true
-  exec 8>&-
-  echo "station: $1 -> $reply"
-}
 station_logins() { grep -c "logged in, push port" "$KV_OUT/station.log" || true; }
 
 kvex_pid=
@@ -80,8 +54,15 @@ start_kvex() {
   (cd "$app" && exec "${WINE_RUN[@]}" kvex.exe) &
   kvex_pid=$!
 }
+# A window found by its caption can still be making its controls: the control is waited for.
 control_rect() {  # dialog id
-  drv rect "$(drv children "$1" | awk -F'\t' -v id="$2" '$1 == id { print $3 }')"
+  local control=
+  control_made() {
+    control=$(drv children "$1" | awk -F'\t' -v id="$2" '$1 == id { print $3 }')
+    [ -n "$control" ]
+  }
+  wait_until 50 control_made "$1" "$2" || true
+  drv rect "$control"
 }
 # The dialog's own colour at an empty place: between the left button and the OK button.
 background_left_of_ok() {  # dialog
@@ -196,6 +177,9 @@ update_caption="岚翎权证 - 版本更新"
 station_command "update 2 03.09.06.08"
 start_kvex
 update=$(drv find "$update_caption" '#32770' 60000) || true
+# The window of that caption that has its buttons (found again until it has them).
+update_up() { update=$(drv find "$update_caption" '#32770' 1000) && [ -n "$(drv get-text "$update" 1 2>/dev/null)" ]; }
+[ -n "$update" ] && { wait_until 50 update_up || true; }
 if [ -n "$update" ]; then
   read -r ul ut _ _ <<<"$(control_rect "$update" 1)"
   update_painted() { [ "$(drv pixel screen $((ul - 12)) $((ut + 5)))" == "255 220 220" ]; }
