@@ -290,11 +290,13 @@ void Startup::MakeMainTitle() {
                        kAccountSuffix + session_.account.displayName;
 }
 
-// The indicator parameters are kept only when the client ends normally.
+// The indicator parameters are kept whenever the main window has run: however it ended (closed,
+// sent away by the station, a re-login that starts the program again), the user's settings of
+// this session stay.
 void Startup::RunMainWindow() {
   ui_.Hide();
   ui_.RunMainWindow(session_);
-  if (session_.exit.message.empty()) SaveIndicatorParams(session_.paths.File(kIndicatorFile), &ui_);
+  SaveIndicatorParams(session_.paths.File(kIndicatorFile), &ui_);
 }
 
 // Every path ends here.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/IndicatorParams.h"
 #include "app/Hints.h"
 #include "app/Startup.h"
 #include "app/StoredSecret.h"
@@ -551,6 +552,19 @@ TEST_F(StartupTest, LostLoginConnectionInTheLoginDialogQuitsThroughTheUpdater) {
   startup.Run();
   EXPECT_EQ(noUpdater.programs.size(), 1u);
   EXPECT_EQ(noUpdater.exitMessages, (std::vector<std::string>{kConnectionLostText}));
+}
+
+TEST_F(StartupTest, IndicatorParametersAreKeptWhenTheStationSendsTheClientAway) {
+  ui.mainWindow = [&](ClientSession& s) {
+    TheIndicatorParams().ma1 = 7;
+    s.exit.QuitWithMessage(s.paths, "行情主站<测试主站>已关闭");
+  };
+  const ExitActions exit = Run();
+  EXPECT_EQ(exit.command, MessageCommandLine(Paths(), "行情主站<测试主站>已关闭"));
+  IndicatorParams saved;
+  saved.Load(dir.File("ini\\indicate.cfg"));
+  EXPECT_EQ(saved.ma1, 7);
+  ResetIndicatorParams();
 }
 
 TEST_F(StartupTest, StartupEndsWithTheServersTextWhenALaterStepIsRefused) {
