@@ -68,7 +68,7 @@ fi
 # ---- Live quotes ----------------------------------------------------------------------------------
 list=$(drv children "$quotes" | awk -F'\t' '$2 == "SysListView32" { print $3; exit }')
 [ -n "$list" ] || { fail "the quote list window has no list"; finish; }
-read -r ll lt lr lb <<<"$(drv rect "$list")"
+read -r ll lt lr _ <<<"$(drv rect "$list")"
 rows_shown() { colours_in "$ll" $((lt + 20)) $((lr - ll)) 120 | has_colour red; }
 wait_until 100 rows_shown || fail "no quote rows in red or green after the login"
 drv mouse 1270 1010 >/dev/null  # the pointer off every window
@@ -115,6 +115,18 @@ main_key Escape
 list_shown() { drv find "$list_caption" '#32770' 100 >/dev/null 2>&1; }
 wait_until 50 list_shown || fail "a second Esc did not show the quote list"
 screenshot keys
+
+# ---- Chart position: "全屏" hides the side column, "左侧" brings it back -------------------------------
+panel=$(drv children "$main" | awk -F'\t' '$1 == 1002 { print $3 }')
+panel_shown() { (( $(drv style "$panel" | cut -d' ' -f1) & 0x10000000 )); }
+panel_shown || fail "the quote panel is hidden at first"
+drv select "$main" 1220 2 >/dev/null || fail "could not choose 全屏"
+panel_hidden() { ! panel_shown; }
+wait_until 50 panel_hidden || fail "全屏 left the quote panel shown"
+drv select "$main" 1220 0 >/dev/null || fail "could not choose 左侧"
+wait_until 50 panel_shown || fail "左侧 did not bring the quote panel back"
+read -r pl _ pr _ <<<"$(drv rect "$panel")"
+[ "$pr" -ge 1270 ] || fail "with 左侧 the side column is not at the right edge ($pl..$pr)"
 
 # ---- The station falls silent ---------------------------------------------------------------------
 station_command "silent 60"

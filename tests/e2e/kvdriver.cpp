@@ -8,6 +8,8 @@
 //   tree [HWND]                              the window tree below HWND (default: the desktop)
 //   get-text HWND ID                         the control's text as another program reads it
 //   set-text HWND ID TEXT
+//   select HWND ID INDEX                     picks a choice box's item as a user would (the
+//                                            dialog hears CBN_SELCHANGE)
 //   click HWND ID                            presses the button
 //   get-check HWND ID                        0, 1 or 2
 //   type HWND ID TEXT                        the characters as keyboard input to the control
@@ -365,6 +367,13 @@ int Run(int argc, char** argv) {
                                &r) && r
                ? 0
                : 1;
+  }
+  if (cmd == "select" && need(3)) {
+    const WPARAM index = static_cast<WPARAM>(ParseLong(argv[4]));
+    if (SendMessageA(target, CB_SETCURSEL, index, 0) != static_cast<LRESULT>(index)) return 1;
+    const int id = GetDlgCtrlID(target);
+    SendMessageA(GetParent(target), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(target));
+    return 0;
   }
   if (cmd == "type" && need(3)) {
     SendChars(target, argv[4]);
