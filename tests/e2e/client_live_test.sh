@@ -2,7 +2,7 @@
 # forms, the main window and the quote list show warrants whose prices move; sorting by "涨幅" with
 # clicks on its title; function keys step the main window's choices and Esc hides and shows the
 # quote list; the station falling silent brings the disconnection prompt, and "脱机模式"
-# stops further prompts; closing asks first and keeps both windows' forms; a station kick ends the
+# stops further prompts; a new trading day is loaded and shown; closing asks first and keeps both windows' forms; a station kick ends the
 # client with the station's text shown by the updater.
 # shellcheck shell=bash
 set -euo pipefail
@@ -151,6 +151,18 @@ else
   fail "no disconnection prompt after the station fell silent"
 fi
 station_command "silent 0"
+
+# ---- A new trading day: loaded over a connection of its own, shown at once ----------------------------
+station_command "newday 500"
+opening_requests() { grep -c 'opening data' "$KV_OUT/station.log" || true; }
+new_day_loaded() { [ "$(opening_requests)" -ge 2 ]; }
+wait_until 300 new_day_loaded || fail "the client did not load the new trading day"
+kill -0 "$kvex_pid" 2>/dev/null || fail "the client ended at the new trading day"
+wait_until 100 rows_shown || fail "no quote rows in red or green on the new trading day"
+screenshot new-day
+drv capture "$list" list-1.bmp >/dev/null
+wait_until 100 moved || fail "the quote list did not change on the new trading day"
+screenshot new-day-2
 
 # ---- Closing asks first ---------------------------------------------------------------------------
 drv close "$main" >/dev/null

@@ -281,18 +281,12 @@ INT_PTR CMainDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       LayOut();
       return FALSE;
     case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE) PostMessageA(Hwnd(), kMsgRaiseQuoteList, 0, 0);
-      return FALSE;
-    case kMsgRaiseQuoteList:
       // The quote list stays in view above the main window. Wine on a display without a window
-      // manager lets the main window cover it on the screen, once its maximised place has settled
-      // and whenever it is activated, although its own order keeps the list on top; a real move to
-      // the top puts the screen right. On Windows this changes nothing one can see.
-      if (quoteList_ && quoteList_->Hwnd() && IsWindowVisible(quoteList_->Hwnd())) {
-        SetWindowPos(quoteList_->Hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        SetWindowPos(quoteList_->Hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-      }
-      return TRUE;
+      // manager lets the main window cover it on the screen shortly after the main window is
+      // activated, although its own order keeps the list on top; a real move to the top a moment
+      // later puts the screen right. On Windows this changes nothing one can see.
+      if (LOWORD(wParam) != WA_INACTIVE) SetTimer(Hwnd(), kRaiseTimerId, kRaiseDelayMs, nullptr);
+      return FALSE;
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
       info->ptMinTrackSize = {kMinTrackSize.cx, kMinTrackSize.cy};
@@ -476,7 +470,12 @@ void CMainDlg::Wait(int ms) {
 
 // ---- Timer and the link's silence ---------------------------------------------------------------
 
-void CMainDlg::OnTimer(UINT_PTR) {
+void CMainDlg::OnTimer(UINT_PTR id) {
+  if (id == kRaiseTimerId) {
+    KillTimer(Hwnd(), kRaiseTimerId);
+    RaiseQuoteList();
+    return;
+  }
   if (connected_ && watch_.TickFindsSilence(link_)) {
     PostMessageA(Hwnd(), kMsgSilence, 0, 0);
     return;
@@ -484,7 +483,7 @@ void CMainDlg::OnTimer(UINT_PTR) {
   // The warning list's blink and the tray flash come with the warnings.
   if (raiseOnFirstTick_) {
     raiseOnFirstTick_ = false;
-    PostMessageA(Hwnd(), kMsgRaiseQuoteList, 0, 0);
+    RaiseQuoteList();
   }
 }
 
@@ -536,6 +535,7 @@ void CMainDlg::OnDestroy() {
     connected_ = false;
   }
   KillTimer(Hwnd(), kTimerId);
+  KillTimer(Hwnd(), kRaiseTimerId);
   list_.ClearRows();
   session_.store.dayOnShow = nullptr;
   session_.store.boundDay = nullptr;
@@ -609,6 +609,12 @@ void CMainDlg::OnQuoteListKey(UINT vk) {
   if (vk == VK_PRIOR) MoveRow(RowKey::kPageUp);
   if (vk == VK_NEXT) MoveRow(RowKey::kPageDown);
   // F1 and F2 (one-key buy and sell) come with trading.
+}
+
+void CMainDlg::RaiseQuoteList() {
+  if (!quoteList_ || !quoteList_->Hwnd() || !IsWindowVisible(quoteList_->Hwnd())) return;
+  SetWindowPos(quoteList_->Hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(quoteList_->Hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void CMainDlg::ToggleQuoteList() {

@@ -34,8 +34,9 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   static constexpr UINT kMsgPushed = WM_USER + 20;   // 0x414: pushes wait in the queue
   static constexpr UINT kMsgSilence = 0x3545;        // the link reported silence
   static constexpr UINT kMsgMissingProgram = 0x3546; // the broker's program was not found
-  static constexpr UINT kMsgRaiseQuoteList = WM_APP + 1;
   static constexpr UINT_PTR kTimerId = 6;
+  static constexpr UINT_PTR kRaiseTimerId = 7;
+  static constexpr UINT kRaiseDelayMs = 200;
   static constexpr UINT kTimerMs = 500;
 
   // progress: the loading progress window (new trading day, recomputing the indicators).
@@ -94,6 +95,7 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   void ShowSwitchMenu();
   void PopUpBelow(HMENU menu, int buttonId);
   void ToggleQuoteList();
+  void RaiseQuoteList();
   void RunIndicatorParams();
   void ShowShortcutKeys();
   void ShowAbout();
