@@ -13,6 +13,10 @@ std::string NewestHint(const CStrList& hints) {
   return line.substr(first, last - first + 1);
 }
 
+bool ShowHistoryAtStart(bool everyStart, bool onNews, bool newHints) {
+  return everyStart || (onNews && newHints);
+}
+
 bool AddNewHints(CStrList& hints, const CNetMsg& reply) {
   const int count = reply.Count() - kFirstHintField;
   if (count <= 0) return false;

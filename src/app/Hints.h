@@ -22,4 +22,8 @@ std::string NewestHint(const CStrList& hints);
 // Returns whether there were new lines; without any the list is left alone.
 bool AddNewHints(CStrList& hints, const CNetMsg& reply);
 
+// Whether the upgrade history window shows itself when the main window opens: its choice "程序启动时
+// 提示我" (every start), or its choice "有新消息时提示" (on news) when the login brought new hints.
+bool ShowHistoryAtStart(bool everyStart, bool onNews, bool newHints);
+
 }  // namespace kv

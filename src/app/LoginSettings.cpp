@@ -1,6 +1,7 @@
 #include "app/LoginSettings.h"
 
 #include "app/StoredSecret.h"
+#include "market/OpeningData.h"
 #include "net/NetSocket.h"
 #include "storage/RecFile.h"
 
@@ -55,6 +56,15 @@ bool LoginSettings::Save(const std::string& path, MessageSink* sink) const {
 
 void LoginSettings::ApplyProxy(CNetSocket& socket) const {
   if (useProxy) socket.SetProxy(kProxySocks5, proxyHost, proxyPort, proxyUser, proxyPassword);
+}
+
+void LoginSettings::ApplyProxy(DataPortTarget& target) const {
+  if (!useProxy) return;
+  target.proxyKind = kProxySocks5;
+  target.proxyHost = proxyHost;
+  target.proxyPort = proxyPort;
+  target.proxyUser = proxyUser;
+  target.proxyPassword = proxyPassword;
 }
 
 bool LoginSettings::operator==(const LoginSettings& o) const {

@@ -8,6 +8,7 @@
 namespace kv {
 
 class CNetSocket;
+struct DataPortTarget;
 class MessageSink;
 
 inline constexpr char kLoginSettingsFile[] = "ini\\login.cfg";
@@ -39,6 +40,8 @@ struct LoginSettings {
   // Sets the proxy on a connection when the settings use one (before every Connect: the socket
   // forgets its proxy on close).
   void ApplyProxy(CNetSocket& socket) const;
+  // The same for a connection made later from a target (a new trading day's data connection).
+  void ApplyProxy(DataPortTarget& target) const;
 
   bool operator==(const LoginSettings& o) const;
   bool operator!=(const LoginSettings& o) const { return !(*this == o); }

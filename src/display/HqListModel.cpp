@@ -373,6 +373,11 @@ int HqListModel::ColumnWidth(int column) const {
 
 // ---- Cells --------------------------------------------------------------------------------------
 
+bool HqListModel::SelectedHasBuyPoint() const {
+  const QuoteRow* row = SelectedRow();
+  return row && BuyPointOf(*row).state != 0;
+}
+
 BuyPoint HqListModel::BuyPointOf(const QuoteRow& row) const {
   return buyPoints_ && row.list ? buyPoints_->BuyPointOf(*row.list) : BuyPoint{};
 }

@@ -140,6 +140,9 @@ class HqListModel {
   // -1 when none.
   int Selected() const { return selected_; }
   const QuoteRow* SelectedRow() const;
+  // The selected warrant has a buy point (ordered or filled): its menu offers the position's
+  // commands.
+  bool SelectedHasBuyPoint() const;
   // True when the row's warrant differs from the one selected before (an index out of range
   // changes nothing).
   bool SelectRow(int index);

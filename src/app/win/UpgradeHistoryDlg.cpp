@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/Hints.h"
 #include "app/win/DialogLook.h"
 #include "dialogs/history.h"
 
@@ -27,8 +28,8 @@ BOOL CUpgradeHistoryDlg::OnInitDialog() {
 }
 
 bool CUpgradeHistoryDlg::ShowAtStart(bool newHints) const {
-  return GetCheck(IDC_HISTORY_EVERY_START) == BST_CHECKED ||
-         (GetCheck(IDC_HISTORY_ON_NEWS) == BST_CHECKED && newHints);
+  return ShowHistoryAtStart(GetCheck(IDC_HISTORY_EVERY_START) == BST_CHECKED,
+                            GetCheck(IDC_HISTORY_ON_NEWS) == BST_CHECKED, newHints);
 }
 
 void CUpgradeHistoryDlg::CentreAndShow() {

@@ -121,11 +121,7 @@ void CHqListCtrl::ClickColumn(int column) {
   AfterModelChange(changed, first);
 }
 
-bool CHqListCtrl::SelectedHasBuyPoint() const {
-  // The model writes the position's quantity exactly when the warrant has a buy point.
-  const int s = model_.Selected();
-  return s >= 0 && !model_.Cell(s, HqListModel::kColPosition).leftText.empty();
-}
+bool CHqListCtrl::SelectedHasBuyPoint() const { return model_.SelectedHasBuyPoint(); }
 
 void CHqListCtrl::RunMenuCommand(int command) {
   if (!model_.SelectedRow()) return;

@@ -141,13 +141,7 @@ BOOL CMainDlg::OnInitDialog() {
   DataPortTarget target;
   target.host = session_.chosenStation.host;
   target.port = session_.chosenStation.port;
-  if (session_.settings.useProxy) {
-    target.proxyKind = kProxySocks5;
-    target.proxyHost = session_.settings.proxyHost;
-    target.proxyPort = session_.settings.proxyPort;
-    target.proxyUser = session_.settings.proxyUser;
-    target.proxyPassword = session_.settings.proxyPassword;
-  }
+  session_.settings.ApplyProxy(target);
   OpeningSession opening{session_.paths.folder, session_.account.displayName, session_.account.realNumber};
   opener_ = std::make_unique<StationNewDayOpener>(target, opening, progress_, *this);
   cycle_ = std::make_unique<UpdateCycle>(session_.store, list_, opener_.get());
@@ -229,11 +223,10 @@ void CMainDlg::LoadSettings() {
     SetCheck(id, BST_CHECKED);
   SetCheck(IDC_MAIN_AUTO_TRADE, BST_UNCHECKED);  // automatic trading is off at every start
   UpdateStateLabels();
-  ApplyChartSettings();
 }
 
 bool CMainDlg::ConnectLink() {
-  if (session_.settings.useProxy) session_.settings.ApplyProxy(link_);
+  session_.settings.ApplyProxy(link_);
   link_.SetLoginNumber(session_.loginNumber);
   link_.SetStationName(session_.chosenStation.name);
   link_.SetKeepAliveInterval(session_.handshake.pushKeepAliveSec);
@@ -303,9 +296,10 @@ bool CMainDlg::OnCommand(int id, int code, HWND control) {
     Apply(cycle_->SelectDay(index));
     return true;
   }
+  // The other choices and the switches are the chart's settings; the chart reads them from
+  // their controls once it exists.
   if (code == CBN_SELCHANGE) {
     if (id == IDC_MAIN_POSITION) LayOut();
-    ApplyChartSettings();
     return true;
   }
   if (control && code != BN_CLICKED) return false;
@@ -367,18 +361,6 @@ bool CMainDlg::OnCommand(int id, int code, HWND control) {
       SetForegroundWindow(Hwnd());
       return true;
     case kCmdNothing:
-      return true;
-    case IDC_MAIN_MA5:
-    case IDC_MAIN_MA15:
-    case IDC_MAIN_MA30:
-    case IDC_MAIN_CANDLES:
-    case IDC_MAIN_MACD_OVERLAY:
-    case IDC_MAIN_PANE2:
-    case IDC_MAIN_PANE3:
-    case IDC_MAIN_PANE4:
-    case IDC_MAIN_COLOURED:
-    case IDC_MAIN_THREE_DAY:
-      ApplyChartSettings();
       return true;
     default:
       return false;
@@ -579,9 +561,6 @@ void CMainDlg::LayOut() {
   InvalidateRect(Hwnd(), nullptr, TRUE);
 }
 
-// The chart takes these settings once it exists; the zoom buttons follow the trend choice now.
-void CMainDlg::ApplyChartSettings() { UpdateStateLabels(); }
-
 void CMainDlg::UpdateStateLabels() {
   SetItemText(IDC_MAIN_STRATEGY_LABEL, GetCheck(IDC_MAIN_STRATEGY_SELL) ? kStrategySellOn : kStrategySellOff);
   SetItemText(IDC_MAIN_AUTO_LABEL, GetCheck(IDC_MAIN_AUTO_TRADE) ? kAutoTradeOn : kAutoTradeOff);
@@ -589,7 +568,7 @@ void CMainDlg::UpdateStateLabels() {
 
 void CMainDlg::ToggleSwitch(int id) {
   SetCheck(id, GetCheck(id) ? BST_UNCHECKED : BST_CHECKED);
-  ApplyChartSettings();
+  UpdateStateLabels();
 }
 
 void CMainDlg::StepChoice(ChoiceKey k) {
@@ -597,7 +576,6 @@ void CMainDlg::StepChoice(ChoiceKey k) {
   const int next = NextChoice(k, GetComboSel(id), GetComboCount(id));
   if (next < 0 || next == GetComboSel(id)) return;
   SetComboSel(id, next);
-  ApplyChartSettings();
 }
 
 void CMainDlg::MoveRow(RowKey key) {

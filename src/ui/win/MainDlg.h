@@ -87,7 +87,6 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   void QuitWithMessage(const std::string& text);
 
   void LayOut();
-  void ApplyChartSettings();
   void StepChoice(ChoiceKey key);
   void MoveRow(RowKey key);
   void ToggleSwitch(int id);

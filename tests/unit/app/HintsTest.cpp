@@ -63,6 +63,18 @@ TEST(Hints, TheFileReadsBackAsTheList) {
   EXPECT_EQ(NewestHint(back), "new");
 }
 
+TEST(Hints, HistoryShowsAtEveryStartOrOnNewsWhenThereIsNews) {
+  struct Case {
+    bool everyStart, onNews, newHints, shown;
+  } cases[] = {
+      {true, false, false, true},  {false, true, true, true},  {false, true, false, false},
+      {false, false, true, false}, {false, false, false, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ShowHistoryAtStart(c.everyStart, c.onNews, c.newHints), c.shown)
+        << c.everyStart << c.onNews << c.newHints;
+}
+
 TEST(Hints, NewestIsTheFirstLineTrimmed) {
   EXPECT_EQ(NewestHint(ListOf({})), "");
   EXPECT_EQ(NewestHint(ListOf({"  今日提示 1 \t", "older"})), "今日提示 1");

@@ -5,6 +5,7 @@
 
 #include "app/LoginSettings.h"
 #include "app/StoredSecret.h"
+#include "market/OpeningData.h"
 #include "net/NetSocket.h"
 #include "net/StrList.h"
 #include "storage/MessageSink.h"
@@ -160,6 +161,25 @@ TEST(LoginSettings, ProxyIsSetOnTheConnectionOnlyWhenUsed) {
   s.useProxy = true;
   s.ApplyProxy(socket);
   EXPECT_EQ(socket.ProxyKind(), kProxySocks5);
+}
+
+TEST(LoginSettings, ProxyGoesIntoALaterConnectionsTargetOnlyWhenUsed) {
+  LoginSettings s;
+  s.proxyHost = "10.0.0.1";
+  s.proxyPort = 1080;
+  s.proxyUser = "u";
+  s.proxyPassword = "p";
+  DataPortTarget target;
+  s.ApplyProxy(target);
+  EXPECT_EQ(target.proxyKind, kProxyNone);
+  EXPECT_TRUE(target.proxyHost.empty());
+  s.useProxy = true;
+  s.ApplyProxy(target);
+  EXPECT_EQ(target.proxyKind, kProxySocks5);
+  EXPECT_EQ(target.proxyHost, "10.0.0.1");
+  EXPECT_EQ(target.proxyPort, 1080);
+  EXPECT_EQ(target.proxyUser, "u");
+  EXPECT_EQ(target.proxyPassword, "p");
 }
 
 }  // namespace

@@ -492,6 +492,14 @@ TEST(QuoteListFormats, PercentAndYuan) {
   for (const Yuan& y : yuans) EXPECT_EQ(YuanText(y.value), y.text) << y.value;
 }
 
+TEST_F(QuoteListTest, OnlyAWarrantWithABuyPointOffersThePositionsCommands) {
+  EXPECT_FALSE(list_->SelectedHasBuyPoint()) << "nothing selected";
+  for (const auto& [letter, has] : std::vector<std::pair<std::string, bool>>{{"A", true}, {"B", false}, {"D", true}}) {
+    list_->SelectRow(RowOf(letter));
+    EXPECT_EQ(list_->SelectedHasBuyPoint(), has) << letter;
+  }
+}
+
 TEST_F(QuoteListTest, HeaderShowsTheSortDirection) {
   EXPECT_EQ(list_->HeaderFill(HqListModel::kColChange), std::nullopt);
   list_->ClickColumn(HqListModel::kColChange);
