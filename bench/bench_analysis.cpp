@@ -9,7 +9,7 @@
 
 #include "analysis/Derive.h"
 #include "analysis/IndicatorParams.h"
-#include "analysis/TradingClock.h"
+#include "market/TradingClock.h"
 #include "market/HqData.h"
 #include "platform/DateTime.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "market/DayFile.h"
+#include "feed/DayFile.h"
 #include "market/HqData.h"
 #include "market/RecordCodec.h"
 #include "platform/DateTime.h"

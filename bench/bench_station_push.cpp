@@ -20,7 +20,7 @@
 #include "market/RecordCodec.h"
 #include "net/ClientVersion.h"
 #include "net/MsgSocket.h"
-#include "net/HqClient.h"
+#include "feed/HqClient.h"
 #include "platform/DateTime.h"
 #include "platform/Platform.h"
 #include "server/StationService.h"

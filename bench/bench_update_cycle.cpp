@@ -12,12 +12,12 @@
 #include <memory>
 #include <string>
 
-#include "analysis/TradingClock.h"
+#include "market/TradingClock.h"
 #include "app/UpdateCycle.h"
 #include "display/HqListModel.h"
-#include "market/Composite.h"
+#include "analysis/Composite.h"
 #include "market/HqData.h"
-#include "market/Merge.h"
+#include "analysis/Merge.h"
 #include "market/RecordCodec.h"
 #include "platform/DateTime.h"
 

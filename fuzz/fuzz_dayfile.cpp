@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "market/DayFile.h"
+#include "feed/DayFile.h"
 #include "market/HqData.h"
-#include "net/ByteStream.h"
+#include "base/ByteStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kv;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "net/StrList.h"
+#include "base/StrList.h"
 #include "storage/RecFile.h"
 
 namespace {

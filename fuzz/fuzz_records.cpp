@@ -7,10 +7,10 @@
 #include <string>
 
 #include "market/HqData.h"
-#include "market/Merge.h"
-#include "market/OpeningData.h"
+#include "analysis/Merge.h"
+#include "feed/OpeningData.h"
 #include "market/RecordCodec.h"
-#include "net/ByteStream.h"
+#include "base/ByteStream.h"
 #include "net/NetMsg.h"
 
 namespace {

@@ -34,9 +34,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "analysis/TradingClock.h"
+#include "market/TradingClock.h"
 #include "market/HqData.h"
-#include "market/Progress.h"
+#include "base/Progress.h"
 
 namespace kv {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "net/StrList.h"
+#include "base/StrList.h"
 #include "storage/RecFile.h"
 
 namespace kv {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "net/StrList.h"
+#include "base/StrList.h"
 
 namespace kv {
 

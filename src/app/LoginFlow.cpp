@@ -6,7 +6,7 @@
 #include "app/ServerReplies.h"
 #include "app/StoredSecret.h"
 #include "app/UpdaterCommands.h"
-#include "market/Progress.h"
+#include "base/Progress.h"
 #include "net/NetMsg.h"
 #include "platform/Platform.h"
 #include "platform/Random.h"

@@ -1,7 +1,7 @@
 #include "app/LoginSettings.h"
 
 #include "app/StoredSecret.h"
-#include "market/OpeningData.h"
+#include "feed/OpeningData.h"
 #include "net/NetSocket.h"
 #include "storage/RecFile.h"
 

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "market/OpeningData.h"
+#include "feed/OpeningData.h"
 #include "net/NetMsg.h"
-#include "net/StrList.h"
+#include "base/StrList.h"
 
 namespace kv {
 

@@ -12,7 +12,7 @@
 #include "app/LoginSettings.h"
 #include "market/HqData.h"
 #include "net/MsgSocket.h"
-#include "net/StrList.h"
+#include "base/StrList.h"
 
 namespace kv {
 

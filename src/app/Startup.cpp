@@ -7,7 +7,7 @@
 #include "app/ServerReplies.h"
 #include "app/UpdaterCommands.h"
 #include "market/Catalogue.h"
-#include "market/OpeningData.h"
+#include "feed/OpeningData.h"
 #include "net/ClientVersion.h"
 #include "net/NetMsg.h"
 #include "platform/Platform.h"

@@ -14,7 +14,7 @@
 
 #include "app/LoginFlow.h"
 #include "app/Session.h"
-#include "market/Progress.h"
+#include "base/Progress.h"
 #include "net/ProtocolConstants.h"
 #include "platform/SingleInstance.h"
 #include "storage/MessageSink.h"

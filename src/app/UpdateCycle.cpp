@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "market/Composite.h"
-#include "market/Merge.h"
+#include "analysis/Composite.h"
+#include "analysis/Merge.h"
 
 namespace kv {
 

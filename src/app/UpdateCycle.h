@@ -17,8 +17,8 @@
 
 #include "display/HqListModel.h"
 #include "market/HqData.h"
-#include "market/OpeningData.h"
-#include "net/HqClient.h"
+#include "feed/OpeningData.h"
+#include "feed/HqClient.h"
 
 namespace kv {
 

@@ -3,7 +3,7 @@
 #include "platform/Gbk.h"
 
 #include "app/Session.h"
-#include "net/StrList.h"
+#include "base/StrList.h"
 
 namespace kv {
 

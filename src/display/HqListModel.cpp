@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "net/StrList.h"
+#include "base/StrList.h"
 
 namespace kv {
 

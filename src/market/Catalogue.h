@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "market/HqData.h"
-#include "net/ByteStream.h"
+#include "base/ByteStream.h"
 
 namespace kv {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "market/HqData.h"
-#include "net/ByteStream.h"
+#include "base/ByteStream.h"
 
 namespace kv {
 

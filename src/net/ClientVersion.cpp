@@ -1,6 +1,6 @@
 #include "net/ClientVersion.h"
 
-#include "net/StrList.h"
+#include "base/StrList.h"
 
 namespace kv {
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "net/ByteStream.h"
+#include "base/ByteStream.h"
 #include "net/NetMsg.h"
 #include "net/ProtocolConstants.h"
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "net/ByteStream.h"
-#include "net/StrList.h"
+#include "base/ByteStream.h"
+#include "base/StrList.h"
 
 namespace kv {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "net/StrList.h"
+#include "base/StrList.h"
 #include "storage/MessageSink.h"
 
 namespace kv {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "net/StrList.h"
+#include "base/StrList.h"
 #include "storage/RecFile.h"
 
 namespace kv {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "net/StrList.h"
+#include "base/StrList.h"
 #include "platform/Platform.h"
 #include "server/TextCodec.h"
 

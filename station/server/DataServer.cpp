@@ -3,9 +3,9 @@
 #include <random>
 #include <set>
 
-#include "market/OpeningData.h"
+#include "feed/OpeningData.h"
 #include "market/SafeNames.h"
-#include "net/StrList.h"
+#include "base/StrList.h"
 #include "server/Wire.h"
 
 namespace kv::station {

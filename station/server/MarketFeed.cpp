@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "market/DayFile.h"
-#include "market/Merge.h"
+#include "feed/DayFile.h"
+#include "analysis/Merge.h"
 #include "market/RecordCodec.h"
-#include "net/HqClient.h"
+#include "feed/HqClient.h"
 #include "platform/DateTime.h"
 
 namespace kv::station {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "net/CommFile.h"
-#include "net/HqClient.h"
+#include "feed/HqClient.h"
 
 namespace kv::station {
 

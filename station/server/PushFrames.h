@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "net/HqClient.h"
+#include "feed/HqClient.h"
 #include "net/NetMsg.h"
 #include "net/ProtocolConstants.h"
 #include "server/MarketFeed.h"

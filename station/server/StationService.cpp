@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "net/ClientVersion.h"
-#include "net/StrList.h"
+#include "base/StrList.h"
 #include "platform/Platform.h"
 #include "server/ControlServer.h"
 #include "server/PushFrames.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "market/Merge.h"
+#include "analysis/Merge.h"
 #include "platform/DateTime.h"
 
 namespace kv::sim {

@@ -9,14 +9,14 @@
 #include <thread>
 
 #include "app/UpdateCycle.h"
-#include "market/DayFile.h"
+#include "feed/DayFile.h"
 #include "market/RecordCodec.h"
-#include "net/HqClient.h"
+#include "feed/HqClient.h"
 #include "platform/Random.h"
 #include "support/Latch.h"
 #include "support/TempDir.h"
 #include "unit/display/QuoteMarket.h"
-#include "unit/net/HqClientPeer.h"
+#include "unit/feed/HqClientPeer.h"
 
 namespace kv {
 namespace {

@@ -18,11 +18,11 @@
 #include "integration/StartupFakeUi.h"
 #include "integration/StartupPeer.h"
 #include "market/Catalogue.h"
-#include "market/DayFile.h"
-#include "market/OpeningData.h"
+#include "feed/DayFile.h"
+#include "feed/OpeningData.h"
 #include "platform/SingleInstance.h"
 #include "support/TempDir.h"
-#include "unit/market/Samples.h"
+#include "unit/feed/Samples.h"
 
 namespace kv {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "StationHarness.h"
 #include "net/ClientVersion.h"
-#include "market/OpeningData.h"
+#include "feed/OpeningData.h"
 #include "net/CommFile.h"
 #include "net/NetSocket.h"
 #include "server/PushFrames.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "StationHarness.h"
-#include "market/DayFile.h"
-#include "market/OpeningData.h"
+#include "feed/DayFile.h"
+#include "feed/OpeningData.h"
 #include "net/ClientVersion.h"
 #include "platform/Platform.h"
 #include "server/DataServer.h"

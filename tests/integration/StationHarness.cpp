@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "market/Catalogue.h"
-#include "market/Merge.h"
-#include "market/OpeningData.h"
+#include "analysis/Merge.h"
+#include "feed/OpeningData.h"
 #include "market/RecordCodec.h"
 #include "net/ClientVersion.h"
 #include "platform/DateTime.h"

@@ -14,7 +14,7 @@
 #include "app/UpdateCycle.h"
 #include "display/HqListModel.h"
 #include "market/HqData.h"
-#include "net/HqClient.h"
+#include "feed/HqClient.h"
 #include "net/MsgSocket.h"
 #include "net/NetMsg.h"
 #include "server/StationService.h"

@@ -4,9 +4,9 @@
 
 #include "StationHarness.h"
 #include "market/Catalogue.h"
-#include "market/DayFile.h"
+#include "feed/DayFile.h"
 #include "net/ClientVersion.h"
-#include "net/StrList.h"
+#include "base/StrList.h"
 #include "platform/Platform.h"
 
 namespace kv::stationtest {

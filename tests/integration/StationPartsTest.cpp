@@ -8,7 +8,7 @@
 #include "StationHarness.h"
 #include "market/RecordCodec.h"
 #include "net/CommFile.h"
-#include "net/HqClient.h"
+#include "feed/HqClient.h"
 #include "platform/Platform.h"
 #include "server/Accounts.h"
 #include "server/LoginServer.h"

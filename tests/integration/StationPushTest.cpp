@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "StationHarness.h"
-#include "market/OpeningData.h"
+#include "feed/OpeningData.h"
 #include "platform/Platform.h"
 
 namespace kv::stationtest {

@@ -5,8 +5,8 @@
 #include <map>
 
 #include "SimSupport.h"
-#include "market/Composite.h"
-#include "market/Merge.h"
+#include "analysis/Composite.h"
+#include "analysis/Merge.h"
 
 namespace kv::sim {
 namespace {

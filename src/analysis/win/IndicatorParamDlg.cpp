@@ -4,7 +4,7 @@
 #include "analysis/IndicatorForm.h"
 #include "dialogs/indicator.h"
 #include "market/HqData.h"
-#include "market/Progress.h"
+#include "base/Progress.h"
 
 namespace kv {
 

@@ -8,7 +8,7 @@
 #include "app/win/SiteDlg.h"
 #include "app/win/UpdateDlg.h"
 #include "platform/Platform.h"
-#include "ui/win/MainDlg.h"
+#include "app/win/MainDlg.h"
 #include "ui/win/MessageBoxSink.h"
 
 namespace kv {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "market/Progress.h"
+#include "base/Progress.h"
 #include "ui/win/SkinDialog.h"
 
 namespace kv {

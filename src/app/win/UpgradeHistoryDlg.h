@@ -3,7 +3,7 @@
 // news (1105). Created hidden with the main window and kept for its lifetime.
 #pragma once
 
-#include "net/StrList.h"
+#include "base/StrList.h"
 #include "ui/win/BitmapButtonEx.h"
 #include "ui/win/SkinDialog.h"
 

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <vector>
 
-#include "net/StrList.h"
+#include "base/StrList.h"
 
 namespace kv {
 

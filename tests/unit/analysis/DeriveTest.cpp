@@ -8,9 +8,9 @@
 
 #include "analysis/Derive.h"
 #include "analysis/IndicatorParams.h"
-#include "analysis/TradingClock.h"
+#include "market/TradingClock.h"
 #include "market/HqData.h"
-#include "market/Progress.h"
+#include "base/Progress.h"
 #include "platform/DateTime.h"
 
 namespace kv {

@@ -11,9 +11,9 @@
 
 #include "analysis/Derive.h"
 #include "analysis/IndicatorParams.h"
-#include "market/Composite.h"
+#include "analysis/Composite.h"
 #include "market/HqData.h"
-#include "market/Merge.h"
+#include "analysis/Merge.h"
 #include "platform/DateTime.h"
 #include "PrintParams.h"
 

@@ -13,7 +13,7 @@
 #include "analysis/IndicatorForm.h"
 #include "dialogs/indicator.h"
 #include "market/HqData.h"
-#include "market/Progress.h"
+#include "base/Progress.h"
 #include "unit/analysis/PrintParams.h"
 
 namespace kv {

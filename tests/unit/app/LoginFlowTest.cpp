@@ -8,7 +8,7 @@
 #include "app/StoredSecret.h"
 #include "app/UpdaterCommands.h"
 #include "integration/StartupPeer.h"
-#include "market/Progress.h"
+#include "base/Progress.h"
 
 namespace kv {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "app/LoginSettings.h"
 #include "app/StoredSecret.h"
-#include "market/OpeningData.h"
+#include "feed/OpeningData.h"
 #include "net/NetSocket.h"
-#include "net/StrList.h"
+#include "base/StrList.h"
 #include "storage/MessageSink.h"
 #include "support/TempDir.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "market/HqData.h"
-#include "market/Merge.h"
+#include "analysis/Merge.h"
 #include "platform/DateTime.h"
 
 namespace kv::test {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dialogs/hqlist.h"
-#include "market/Composite.h"
+#include "analysis/Composite.h"
 #include "support/TempDir.h"
 #include "unit/display/QuoteMarket.h"
 #include "unit/uiwin/WinTestSupport.h"

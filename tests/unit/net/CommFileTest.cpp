@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ScriptedLink.h"
-#include "net/ByteStream.h"
+#include "base/ByteStream.h"
 #include "net/CommFile.h"
 #include "net/NetMsg.h"
 #include "net/ProtocolConstants.h"

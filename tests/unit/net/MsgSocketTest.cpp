@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "net/ByteStream.h"
+#include "base/ByteStream.h"
 #include "net/MsgSocket.h"
 #include "net/NetMsg.h"
 #include "net/ProtocolConstants.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ScriptedLink.h"
-#include "net/ByteStream.h"
+#include "base/ByteStream.h"
 #include "net/CommFile.h"
 #include "net/NetMsg.h"
 #include "net/ProtocolConstants.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "net/ByteStream.h"
+#include "base/ByteStream.h"
 #include "net/NetMsg.h"
 
 namespace kv {

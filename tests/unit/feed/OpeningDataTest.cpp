@@ -5,9 +5,9 @@
 #include <functional>
 #include <thread>
 
-#include "analysis/TradingClock.h"
-#include "market/DayFile.h"
-#include "market/OpeningData.h"
+#include "market/TradingClock.h"
+#include "feed/DayFile.h"
+#include "feed/OpeningData.h"
 #include "market/RecordCodec.h"
 #include "net/MsgSocket.h"
 #include "net/NetMsg.h"

@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "analysis/TradingClock.h"
-#include "market/Composite.h"
+#include "market/TradingClock.h"
+#include "analysis/Composite.h"
 #include "market/HqData.h"
-#include "market/Merge.h"
+#include "analysis/Merge.h"
 #include "platform/DateTime.h"
 
 namespace kv {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "market/DayFile.h"
+#include "feed/DayFile.h"
 #include "market/HqData.h"
 #include "market/RecordCodec.h"
 #include "platform/DateTime.h"

@@ -1,4 +1,4 @@
-#include "market/Merge.h"
+#include "analysis/Merge.h"
 
 #include <cassert>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "analysis/Derive.h"
-#include "analysis/TradingClock.h"
+#include "market/TradingClock.h"
 #include "market/HqData.h"
 
 namespace kv {

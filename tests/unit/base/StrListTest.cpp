@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "net/StrList.h"
+#include "base/StrList.h"
 #include "platform/Platform.h"
 #include "support/TempDir.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "market/RecordCodec.h"
-#include "net/HqClient.h"
+#include "feed/HqClient.h"
 #include "net/MsgSocket.h"
 #include "platform/Platform.h"
 #include "support/FakeSocks5.h"

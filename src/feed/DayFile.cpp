@@ -1,11 +1,11 @@
-#include "market/DayFile.h"
+#include "feed/DayFile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "market/Catalogue.h"
-#include "market/Merge.h"
+#include "analysis/Merge.h"
 #include "market/RecordCodec.h"
 #include "market/SafeNames.h"
 #include "platform/DateTime.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "market/DayFile.h"
-#include "market/OpeningData.h"
+#include "feed/DayFile.h"
+#include "feed/OpeningData.h"
 #include "market/RecordCodec.h"
 #include "platform/DateTime.h"
 #include "platform/Platform.h"

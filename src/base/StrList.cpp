@@ -1,4 +1,4 @@
-#include "net/StrList.h"
+#include "base/StrList.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "net/ByteStream.h"
+#include "base/ByteStream.h"
 
 #include <cstring>
 

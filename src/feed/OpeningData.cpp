@@ -1,11 +1,11 @@
-#include "market/OpeningData.h"
+#include "feed/OpeningData.h"
 
 #include <cstdio>
 
-#include "analysis/TradingClock.h"
-#include "market/Composite.h"
-#include "market/DayFile.h"
-#include "market/Merge.h"
+#include "market/TradingClock.h"
+#include "analysis/Composite.h"
+#include "feed/DayFile.h"
+#include "analysis/Merge.h"
 #include "market/RecordCodec.h"
 #include "market/SafeNames.h"
 #include "net/MsgSocket.h"

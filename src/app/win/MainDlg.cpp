@@ -1,4 +1,4 @@
-#include "ui/win/MainDlg.h"
+#include "app/win/MainDlg.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -14,7 +14,7 @@
 #include "dialogs/main.h"
 #include "net/ClientVersion.h"
 #include "storage/MessageSink.h"
-#include "ui/MainRules.h"
+#include "app/MainRules.h"
 
 namespace kv {
 

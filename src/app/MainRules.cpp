@@ -1,4 +1,4 @@
-#include "ui/MainRules.h"
+#include "app/MainRules.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "net/HqClient.h"
+#include "feed/HqClient.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "analysis/TradingClock.h"
+#include "market/TradingClock.h"
 #include "platform/DateTime.h"
 
 namespace kv {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "market/HqData.h"
-#include "net/ByteStream.h"
+#include "base/ByteStream.h"
 #include "net/MsgSocket.h"
 #include "net/NetMsg.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "market/HqData.h"
-#include "net/ByteStream.h"
+#include "base/ByteStream.h"
 
 namespace kv {
 

@@ -1,13 +1,13 @@
-#include "market/Composite.h"
+#include "analysis/Composite.h"
 
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <vector>
 
-#include "analysis/TradingClock.h"
+#include "market/TradingClock.h"
 #include "market/HqData.h"
-#include "market/Merge.h"
+#include "analysis/Merge.h"
 
 namespace kv {
 

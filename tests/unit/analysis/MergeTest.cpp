@@ -5,9 +5,9 @@
 
 #include "analysis/Derive.h"
 #include "analysis/IndicatorParams.h"
-#include "analysis/TradingClock.h"
+#include "market/TradingClock.h"
 #include "market/HqData.h"
-#include "market/Merge.h"
+#include "analysis/Merge.h"
 #include "platform/DateTime.h"
 
 namespace kv {

@@ -1,4 +1,4 @@
-#include "analysis/TradingClock.h"
+#include "market/TradingClock.h"
 
 #include <cmath>
 #include <limits>

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "market/HqData.h"
-#include "market/Progress.h"
-#include "net/ByteStream.h"
+#include "base/Progress.h"
+#include "base/ByteStream.h"
 #include "net/NetSocket.h"
 
 namespace kv {
