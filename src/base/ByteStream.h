@@ -9,6 +9,10 @@
 
 namespace kv {
 
+// Bytes the length prefix of n takes (1, 3 or 7; see ByteReader::ReadLength): what a writer of
+// frames counts on when it packs records up to a size.
+constexpr std::size_t LengthPrefixSize(std::uint64_t n) { return n < 0xFF ? 1 : n < 0xFFFF ? 3 : 7; }
+
 class ByteReader {
  public:
   virtual ~ByteReader() = default;
