@@ -121,7 +121,7 @@ class LoginPeer {
       case 2: {
         if (hangUpOnVersion) return false;
         const bool ok = MsgPeer::Reply(link, 2, versionResult,
-                                       {{0, "有新版本"}, {1, "必须升级"}, {2, "-12`0`400`0`0``255`公告"},
+                                       {{0, "有新版本"}, {1, "必须升级"}, {2, "-12`0`400`0`0`宋体`255`公告"},
                                         {3, "a,b,c,d,e,7"}, {4, "3000"}, {5, "更新后版本仍不对"},
                                         {15, connectionConstants}}) == 0;
         std::uint8_t c[5];
@@ -465,7 +465,7 @@ TEST_F(StartupTest, FailedConnectOffersTheNetworkSettingsAndRetries) {
   EXPECT_EQ(ui.boxes[0].buttons, BoxButtons::kOkCancel);
   EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Warning);
   EXPECT_TRUE(ui.boxes[0].systemModal);
-  EXPECT_EQ(ui.networkModes, (std::vector<int>{0}));
+  EXPECT_EQ(ui.networkModes, (std::vector<NetworkDialogMode>{NetworkDialogMode::kAtStartup}));
   EXPECT_EQ(ui.mainWindows.size(), 1u);
   // The settings were saved (the password protected) and read back for the retry.
   LoginSettings saved;

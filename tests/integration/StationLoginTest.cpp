@@ -57,7 +57,7 @@ TEST(StationLogin, StartUpSequenceFromVersionCheckToStationLogin) {
   ASSERT_EQ(client.Login(kTrader1.name, kTrader1.password, msg), 0) << msg.text;
   EXPECT_EQ(client.display, kTrader1.display);
   EXPECT_GT(client.loginValue, 0);
-  EXPECT_FALSE(client.field5.empty());
+  EXPECT_FALSE(client.sessionTicket.empty());
   EXPECT_EQ(client.maxLoad, 500);
   ASSERT_EQ(client.stations.size(), 2u);
   for (int k = 0; k < 2; ++k) {
@@ -268,7 +268,7 @@ TEST(StationLogin, EveryLoginGetsItsOwnLoginNumberAndSecrets) {
   ASSERT_TRUE(a.StartUp(kTrader1, 0));
   ASSERT_TRUE(b.StartUp(kTrader2, 0));
   EXPECT_NE(a.loginNumber, b.loginNumber);
-  EXPECT_NE(a.field5, b.field5);
+  EXPECT_NE(a.sessionTicket, b.sessionTicket);
   EXPECT_NE(a.loginValue, b.loginValue);
   EXPECT_EQ(a.pushPort, b.pushPort);
 }
