@@ -50,8 +50,8 @@ struct Bulletin {
 
 // What the version check reply gives.
 struct VersionInfo {
-  std::string updateText1;  // the offer's text for result 1
-  std::string updateText2;  // the offer's text for result 2 (a required update)
+  std::string updateText1;  // the offer's text for wire::VersionCheck::kUpdateOffered
+  std::string updateText2;  // the offer's text for any other nonzero result (a required update)
   Bulletin bulletin;
   std::array<std::string, 5> windowTexts;
   int windowNumber = 0;

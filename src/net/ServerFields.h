@@ -112,12 +112,9 @@ struct AccountLogin {
     kMaxStationLoad = 8,
     kFirstStation = 12,  // one StationPart list per field from here on
   };
-  enum Result : int {
-    kLoggedIn = 0,
-    kBadAccount = 1,   // the account text is wrong
-    kBadPassword = 2,  // the password is wrong
-    kRefused = 3,      // anything else; the text says why
-  };
+  // Every refusal carries a text; the client then selects the account text (kBadAccount), empties
+  // the password (kBadPassword) or only shows the text (kRefused).
+  enum Result : int { kLoggedIn = 0, kBadAccount = 1, kBadPassword = 2, kRefused = 3 };
   enum StationPart : int {
     kStationLoad,  // decimal
     kStationName,

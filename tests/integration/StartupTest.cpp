@@ -103,7 +103,7 @@ class LoginPeer {
  public:
   int versionResult = 0;
   bool hangUpOnVersion = false;
-  std::string connectionConstants;  // field 15 of the version reply
+  std::string connectionConstants;  // wire::VersionCheck::kConnectionValues
   std::string answerToken = ProtocolConstants::Builtin().answerToken;
   std::vector<int> loginResults{0};
   std::vector<std::string> stations;
@@ -263,7 +263,8 @@ TEST_F(StartupTest, ReachesThePushPortAndTheMainWindow) {
   EXPECT_EQ(sent[3].Count(), 4);
   EXPECT_EQ(sent[4].Get(1), "测试主站");
   EXPECT_EQ(sent[4].Get(3), "旧提示");
-  // And the station: the opening data, the day, the station login with field 5 and the number.
+  // And the station: the opening data, the day, the station login with the session ticket and the
+  // login number.
   EXPECT_EQ(station.peer.Kinds(), (std::vector<std::uint8_t>{2, 3, 4}));
   const CNetMsg stationLogin = station.peer.Requests(4).at(0);
   EXPECT_EQ(stationLogin.Get(0), "31");

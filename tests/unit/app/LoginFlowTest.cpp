@@ -37,8 +37,8 @@ struct FakeTiming {
   }
 };
 
-// Answers kind 6 with the next scripted result (the success reply names two stations), and
-// kind 255 with an empty reply.
+// Answers the login with the next scripted result (the success reply names two stations), and the
+// keep-alive with an empty reply.
 class LoginServer {
  public:
   std::vector<int> results{0};

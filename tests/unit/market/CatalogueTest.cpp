@@ -12,11 +12,11 @@ WarrantInfo Sample(int i) {
   WarrantInfo w;
   w.code = "sz03100" + std::to_string(i);
   w.name = "深发SFC" + std::to_string(i);  // GBK: two characters and four ASCII bytes
-  w.callPut = "abcdefg";
+  w.callPut = "认购";
   w.stockCode = "sz000001";
   w.stockName = "深发展Ａ";
-  w.settlement = "x1";
-  w.exerciseStyle = "y22";
+  w.settlement = "实物";
+  w.exerciseStyle = "欧式";
   w.issueQuantity = 200000u + static_cast<unsigned>(i);
   w.exerciseRatio = 1.0f;
   w.strikePrice = 19.0f;
@@ -53,7 +53,10 @@ TEST(Catalogue, RoundTripAndWireLayout) {
   EXPECT_EQ(std::string(b.data(), 4), std::string("\x03\x00\x00\x00", 4));
   const char* e = b.data() + 4;
   EXPECT_STREQ(e + 0, "sz031001");
+  EXPECT_STREQ(e + 20, "认购");
   EXPECT_STREQ(e + 28, "sz000001");
+  EXPECT_STREQ(e + 48, "实物");
+  EXPECT_STREQ(e + 54, "欧式");
   std::uint32_t quantity;
   std::memcpy(&quantity, e + 60, 4);
   EXPECT_EQ(quantity, 200001u);
@@ -63,6 +66,9 @@ TEST(Catalogue, RoundTripAndWireLayout) {
   std::memcpy(&issue, e + 76, 8);
   EXPECT_EQ(status, 0u);
   EXPECT_EQ(FormatDate(issue), "2007-06-29");
+  double lastTradingDay;
+  std::memcpy(&lastTradingDay, e + 84 + 4, 8);
+  EXPECT_EQ(FormatDate(lastTradingDay), "2007-07-01");
 
   std::vector<WarrantInfo> got;
   MemoryReader in(b + "next");
