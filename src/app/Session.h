@@ -53,7 +53,7 @@ struct VersionInfo {
   std::string updateText1;  // the offer's text for wire::VersionCheck::kUpdateOffered
   std::string updateText2;  // the offer's text for any other nonzero result (a required update)
   Bulletin bulletin;
-  std::array<std::string, 5> windowTexts;
+  std::array<std::string, wire::VersionCheck::kWindowTexts> windowTexts;
   int windowNumber = 0;
   int windowDelayMs = 0;
   std::string afterUpdateText;  // shown when an update is offered to an updated client
@@ -62,7 +62,7 @@ struct VersionInfo {
 // What the update window is handed.
 struct UpdateOffer {
   std::string text;
-  std::array<std::string, 5> texts;
+  std::array<std::string, wire::VersionCheck::kWindowTexts> texts;
   int number = 0;
   int delayMs = 0;
   bool required = false;
