@@ -1,6 +1,7 @@
 #include "app/Hints.h"
 
 #include "net/NetMsg.h"
+#include "net/ServerFields.h"
 
 namespace kv {
 
@@ -18,10 +19,11 @@ bool ShowHistoryAtStart(bool everyStart, bool onNews, bool newHints) {
 }
 
 bool AddNewHints(CStrList& hints, const CNetMsg& reply) {
-  const int count = reply.Count() - kFirstHintField;
+  const int first = wire::HintExchange::kFirstHint;
+  const int count = reply.Count() - first;
   if (count <= 0) return false;
   if (hints.Count() > 0) hints.Insert(0, std::string());
-  for (int i = count - 1; i >= 0; --i) hints.Insert(0, reply.Get(kFirstHintField + i));
+  for (int i = count - 1; i >= 0; --i) hints.Insert(0, reply.Get(first + i));
   hints.SetModified(true);
   return true;
 }

@@ -11,13 +11,10 @@ namespace kv {
 class CNetMsg;
 
 inline constexpr char kHintFile[] = "ini\\hint.cfg";
-// The first reply field that holds a new hint line.
-constexpr int kFirstHintField = 4;
-
 // The first line with blanks trimmed at both ends; empty when there is none.
 std::string NewestHint(const CStrList& hints);
 
-// Puts the reply's new lines (fields 4 and later) at the top of the list in the order received,
+// Puts the reply's new lines (fields from wire::HintExchange::kFirstHint on) at the top of the list in the order received,
 // with one empty line between them and the lines already there (only when there were any).
 // Returns whether there were new lines; without any the list is left alone.
 bool AddNewHints(CStrList& hints, const CNetMsg& reply);

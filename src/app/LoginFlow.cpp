@@ -8,6 +8,7 @@
 #include "app/UpdaterCommands.h"
 #include "base/Progress.h"
 #include "net/NetMsg.h"
+#include "net/ServerFields.h"
 #include "platform/Platform.h"
 #include "platform/Random.h"
 
@@ -29,7 +30,7 @@ bool KeepLoginAlive(ClientSession& session, const FlowTiming& timing) {
   const std::uint32_t interval = static_cast<std::uint32_t>(session.handshake.loginKeepAliveSec) * 1000u;
   if (now - session.lastKeepAliveMs < interval) return true;
   session.lastKeepAliveMs = now;
-  CNetMsg msg(kKindKeepAlive);
+  CNetMsg msg(wire::kKeepAliveKind);
   if (session.loginLink.SendMsg(msg) == -2) return false;
   return session.loginLink.RecvMsg(msg) != -2;
 }
@@ -78,23 +79,26 @@ LoginFlow::Answer LoginFlow::Login(const std::string& account, const std::string
   if (account.size() < kMinAccount || account.size() > kMaxAccount) {
     RefusalWait(timing_);
     answer.outcome = Outcome::kBadAccount;
-    answer.text = session_.handshake.Text(HandshakeSettings::kAccountLengthText);
+    answer.text = session_.handshake.Text(wire::Handshake::kAccountLengthText);
     return answer;
   }
   if (password.size() < kMinPassword || password.size() > kMaxPassword) {
     RefusalWait(timing_);
     answer.outcome = Outcome::kBadPassword;
-    answer.text = session_.handshake.Text(HandshakeSettings::kPasswordLengthText);
+    answer.text = session_.handshake.Text(wire::Handshake::kPasswordLengthText);
     return answer;
   }
 
-  CNetMsg msg(kKindLogin);
-  msg.AddSeveral({"", "", account, password});
+  using wire::AccountLogin;
+  CNetMsg msg(AccountLogin::kKind);
+  msg.Resize(AccountLogin::kRequestFields);
+  msg.Set(AccountLogin::kAccount, account);
+  msg.Set(AccountLogin::kPassword, password);
   int result = session_.loginLink.SendMsg(msg);
   if (result == 0) result = session_.loginLink.RecvMsg(msg);
 
   switch (result) {
-    case 0:
+    case AccountLogin::kLoggedIn:
       ApplyLoginReply(msg, session_.account);
       session_.account.skipStationPage = form_.skipStations;
       RememberAccount(account);
@@ -103,13 +107,13 @@ LoginFlow::Answer LoginFlow::Login(const std::string& account, const std::string
         form_.rememberedPassword.clear();
       answer.outcome = Outcome::kLoggedIn;
       return answer;
-    case 1:
-    case 2:
-    case 3:
+    case AccountLogin::kBadAccount:
+    case AccountLogin::kBadPassword:
+    case AccountLogin::kRefused:
       RefusalWait(timing_);
-      answer.outcome = result == 1 ? Outcome::kRefusedAccount
-                       : result == 2 ? Outcome::kRefusedPassword
-                                     : Outcome::kRefused;
+      answer.outcome = result == AccountLogin::kBadAccount    ? Outcome::kRefusedAccount
+                       : result == AccountLogin::kBadPassword ? Outcome::kRefusedPassword
+                                                              : Outcome::kRefused;
       answer.text = msg.text;
       return answer;
     case -1:

@@ -32,10 +32,8 @@ void RefusalWait(const FlowTiming& timing);
 
 inline constexpr char kConnectionLostText[] =
     "与服务器的连接已经断开，请检查本地网络或向客服人员反应情况！";
-constexpr std::uint8_t kKindKeepAlive = 255;
-
 // One timer tick's keep-alive of the login connection: when the handshake's interval has passed
-// since the last one, the time is noted and a record of kind 255 is exchanged. False only when
+// since the last one, the time is noted and a record of kind wire::kKeepAliveKind is exchanged. False only when
 // that exchange failed; the client is then told to quit with kConnectionLostText.
 bool KeepLoginAlive(ClientSession& session, const FlowTiming& timing);
 
@@ -47,7 +45,7 @@ enum class TimerAction {
   kQuit,           // the connection is gone: end the dialog without OK (the exit is set)
 };
 
-// The login dialog (resource 146).
+// The login dialog (IDD_LOGIN).
 class LoginFlow {
  public:
   static constexpr int kTimerId = 9;
@@ -56,11 +54,11 @@ class LoginFlow {
   static constexpr int kMaxAccounts = 4;
   static constexpr std::size_t kMinAccount = 4, kMaxAccount = 12;
   static constexpr std::size_t kMinPassword = 4, kMaxPassword = 16;
-  static constexpr std::uint8_t kKindLogin = 6;
 
-  // The control values kept in the dialog's form file: the account list (1131), "自动登陆"
-  // (1254), the skip option (1274) and the remembered password (hidden edit 1255, in its stored
-  // form). The dialog restores them into form() before Open and saves them from it afterwards.
+  // The control values kept in the dialog's form file: the account list (IDC_LOGIN_ACCOUNT),
+  // "自动登陆" (IDC_LOGIN_AUTO), the skip option (IDC_LOGIN_SKIP) and the remembered password
+  // (the hidden edit IDC_LOGIN_REMEMBERED, in its stored form). The dialog restores them into
+  // form() before Open and saves them from it afterwards.
   struct Form {
     std::vector<std::string> accounts;
     bool autoLogin = false;
@@ -72,9 +70,9 @@ class LoginFlow {
     kLoggedIn,        // end the dialog with OK
     kBadAccount,      // wrong length: show text, focus the account list
     kBadPassword,     // wrong length: show text, empty the password and focus it
-    kRefusedAccount,  // result 1: show text, select the account text and focus it
-    kRefusedPassword, // result 2: show text, empty the password and focus it
-    kRefused,         // result 3: show text
+    kRefusedAccount,  // wire::AccountLogin::kBadAccount: show text, select the account text and focus it
+    kRefusedPassword, // wire::AccountLogin::kBadPassword: show text, empty the password and focus it
+    kRefused,         // wire::AccountLogin::kRefused: show text
     kEnd,             // result -1 or -2: the exit message is set; end the dialog with Cancel
     kNothing,         // any other result
   };
@@ -102,7 +100,7 @@ class LoginFlow {
   // The notice, the bulletin and the web pages the dialog shows and opens.
   const ClientSession& Session() const { return session_; }
 
-  // Timer 9.
+  // The timer kTimerId: the login connection's keep-alive and the countdown.
   TimerAction OnTimer();
   // "自动登陆" clicked while the countdown runs: it stops and the status line empties.
   void StopCountdown();
@@ -126,7 +124,7 @@ class LoginFlow {
   std::string status_;
 };
 
-// The station selection dialog (resource 209) and its list CSiteListCtrl.
+// The station selection dialog (IDD_SITE) and its list CSiteListCtrl.
 class StationFlow {
  public:
   static constexpr int kTimerId = 14;
@@ -153,7 +151,7 @@ class StationFlow {
   StationFlow(ClientSession& session, ProgressSink& progress, const FlowTiming& timing);
 
   // Opening: the rows are the login reply's stations sorted by load plus delay; the row named
-  // savedName (the hidden edit 1356) is selected, if any.
+  // savedName (the hidden edit IDC_SITE_LAST) is selected, if any.
   void Open(const std::string& savedName);
   const std::vector<StationEntry>& Rows() const { return rows_; }
   int Selected() const { return selected_; }
@@ -166,13 +164,13 @@ class StationFlow {
   // Column 0 the name, 1 the load in decimal, 2 the delay (empty while it is not measured).
   std::string CellText(int row, int column) const;
 
-  // Timer 14: the login connection's keep-alive.
+  // The timer kTimerId: the login connection's keep-alive.
   TimerAction OnTimer();
 
   // OK (or a double click on a row) with the current selection.
   Answer Choose();
 
-  // Closing: the name to keep in the hidden edit 1356 (empty when no row is selected).
+  // Closing: the name to keep in the hidden edit IDC_SITE_LAST (empty when no row is selected).
   std::string SelectedName() const;
 
   // The exchange sort of the list: for each position, every later entry whose load plus delay is

@@ -13,6 +13,10 @@ class MessageSink;
 
 inline constexpr char kLoginSettingsFile[] = "ini\\login.cfg";
 
+// Where the network settings dialog was opened from, which its two buttons say: at start-up after
+// a failed connection ("重新连接" / "退  出"), or from the login dialog ("重新登陆" / "返  回").
+enum class NetworkDialogMode { kAtStartup, kFromLogin };
+
 struct LoginSettings {
   // A private local-network address: the usual place of an office's proxy, and never a host on
   // the internet that a fresh install would send a user name and password to.

@@ -1,47 +1,40 @@
 #include "app/ServerReplies.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <limits>
 
+#include "base/Number.h"
+#include "base/StrList.h"
 #include "feed/OpeningData.h"
 #include "net/NetMsg.h"
-#include "base/StrList.h"
+#include "net/ServerFields.h"
 
 namespace kv {
 
 namespace {
 
-constexpr int kVersionFieldBulletin = 2;
-constexpr int kVersionFieldWindow = 3;
-constexpr int kVersionFieldDelay = 4;
-constexpr int kVersionFieldAfterUpdate = 5;
-constexpr int kVersionFieldConstants = 15;
-
-constexpr int kHandshakeFieldPages = 0;
-constexpr int kHandshakeFieldMail = 2;
-constexpr int kHandshakeFieldLoginKeepAlive = 8;
-constexpr int kHandshakeFieldPushKeepAlive = 9;
-constexpr int kHandshakeFieldPushSilence = 10;
-constexpr int kHandshakeFieldTitles = 12;
-constexpr int kHandshakeFieldNotice = 13;
-
-constexpr int kLoginFieldName = 1;
-constexpr int kLoginFieldReal = 2;
-constexpr int kLoginField5 = 5;
-constexpr int kLoginFieldMaxLoad = 8;
-constexpr int kLoginFieldFirstStation = 12;
+using wire::AccountLogin;
+using wire::Handshake;
+using wire::VersionCheck;
 
 // An interval in seconds is kept only when it makes sense as one (a day at most).
 constexpr int kMaxIntervalSec = 86400;
+// The login value goes back formatted "%.5f"; beyond this it would be no value a server hands out.
+constexpr double kMaxLoginValue = 1e15;
+constexpr int kMaxColour = 0xFFFFFF;
 
-void SetNumber(const std::string& text, int& field) {
-  int v;
-  if (ParseDecimal(text, v)) field = v;
+constexpr int kIntMin = std::numeric_limits<int>::min();
+constexpr int kIntMax = std::numeric_limits<int>::max();
+
+// The list of a field, split as every list of the exchanges is; false when it has fewer than
+// minParts parts.
+bool SplitList(const std::string& field, char separator, int minParts, CStrList& parts) {
+  parts.Split(field, separator);
+  return parts.Count() >= minParts;
 }
 
 void SetInterval(const std::string& text, int& field) {
   int v;
-  if (ParseDecimal(text, v) && v > 0 && v <= kMaxIntervalSec) field = v;
+  if (ParseDecimal(text, 1, kMaxIntervalSec, v)) field = v;
 }
 
 bool IsAsciiAlnum(char c) {
@@ -52,68 +45,46 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
   return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
+// The bulletin and its font, all or nothing: a part that is missing or a number that is none
+// leaves b as it was. A colour number outside the colour values keeps the skin's colour.
 void ApplyBulletin(const std::string& field, Bulletin& b) {
-  if (field.empty()) return;
-  // height`width`weight`italic`underline`face`colour`text; the text keeps any further backquote.
-  const std::vector<std::string> parts = SplitKeepingEmpty(field, '`', 8);
-  auto part = [&](std::size_t i) -> const std::string& {
-    static const std::string kNone;
-    return i < parts.size() ? parts[i] : kNone;
-  };
-  SetNumber(part(0), b.height);
-  SetNumber(part(1), b.width);
-  SetNumber(part(2), b.weight);
-  int flag;
-  if (ParseDecimal(part(3), flag)) b.italic = flag != 0;
-  if (ParseDecimal(part(4), flag)) b.underline = flag != 0;
-  if (parts.size() > 5) b.face = part(5);
-  long long colour;
-  if (ParseDecimal64(part(6), colour) && colour >= 0 && colour <= 0xFFFFFF) {
-    b.hasColour = true;
-    b.colour = static_cast<std::uint32_t>(colour);
-  }
-  if (parts.size() > 7) b.text = part(7);
+  CStrList parts;
+  if (!SplitList(field, wire::kBulletinSeparator, VersionCheck::kBulletinParts, parts)) return;
+  Bulletin read;
+  int italic = 0, underline = 0;
+  long long colour = 0;
+  if (!ParseDecimal(parts.Get(VersionCheck::kFontHeight), kIntMin, kIntMax, read.height) ||
+      !ParseDecimal(parts.Get(VersionCheck::kFontWidth), kIntMin, kIntMax, read.width) ||
+      !ParseDecimal(parts.Get(VersionCheck::kFontWeight), kIntMin, kIntMax, read.weight) ||
+      !ParseDecimal(parts.Get(VersionCheck::kItalic), kIntMin, kIntMax, italic) ||
+      !ParseDecimal(parts.Get(VersionCheck::kUnderline), kIntMin, kIntMax, underline) ||
+      !ParseDecimal(parts.Get(VersionCheck::kTextColour), std::numeric_limits<long long>::min(),
+                    std::numeric_limits<long long>::max(), colour))
+    return;
+  read.italic = italic != 0;
+  read.underline = underline != 0;
+  read.face = parts.Get(VersionCheck::kFaceName);
+  read.hasColour = colour >= 0 && colour <= kMaxColour;
+  read.colour = read.hasColour ? static_cast<std::uint32_t>(colour) : 0;
+  read.text = parts.Get(VersionCheck::kBulletinText);
+  b = read;
+}
+
+// The update window's five texts and its number, all or nothing.
+void ApplyUpdateWindow(const std::string& field, VersionInfo& version) {
+  version.windowTexts = {};
+  version.windowNumber = 0;
+  CStrList parts;
+  int number = 0;
+  if (!SplitList(field, wire::kListSeparator, VersionCheck::kUpdateWindowParts, parts) ||
+      !ParseDecimal(parts.Get(VersionCheck::kWindowNumber), kIntMin, kIntMax, number))
+    return;
+  for (std::size_t i = 0; i < version.windowTexts.size(); ++i)
+    version.windowTexts[i] = parts.Get(static_cast<int>(i));
+  version.windowNumber = number;
 }
 
 }  // namespace
-
-std::vector<std::string> SplitKeepingEmpty(const std::string& text, char separator,
-                                           std::size_t maxParts) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (;;) {
-    if (maxParts > 0 && parts.size() + 1 == maxParts) {
-      parts.push_back(text.substr(start));
-      return parts;
-    }
-    const std::size_t end = text.find(separator, start);
-    if (end == std::string::npos) {
-      parts.push_back(text.substr(start));
-      return parts;
-    }
-    parts.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-}
-
-bool ParseDecimal64(const std::string& text, long long& out) {
-  std::size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
-  if (i == text.size() || text.size() - i > 18) return false;
-  long long v = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    v = v * 10 + (text[i] - '0');
-  }
-  out = text[0] == '-' ? -v : v;
-  return true;
-}
-
-bool ParseDecimal(const std::string& text, int& out) {
-  long long v;
-  if (!ParseDecimal64(text, v) || v < -2147483648LL || v > 2147483647LL) return false;
-  out = static_cast<int>(v);
-  return true;
-}
 
 bool IsWebAddress(const std::string& text) {
   std::size_t hostStart;
@@ -147,91 +118,85 @@ bool IsMailAddress(const std::string& text) {
 }
 
 void ApplyVersionReply(const CNetMsg& reply, VersionInfo& version, CMsgSocket* link) {
-  version.updateText1 = reply.Get(0);
-  version.updateText2 = reply.Get(1);
-  ApplyBulletin(reply.Get(kVersionFieldBulletin), version.bulletin);
-
-  const std::vector<std::string> window = SplitKeepingEmpty(reply.Get(kVersionFieldWindow), ',', 6);
-  for (std::size_t i = 0; i < version.windowTexts.size(); ++i)
-    version.windowTexts[i] = i < window.size() ? window[i] : std::string();
-  version.windowNumber = 0;
-  if (window.size() > 5) SetNumber(window[5], version.windowNumber);
-
+  version.updateText1 = reply.Get(VersionCheck::kOfferText);
+  version.updateText2 = reply.Get(VersionCheck::kRequiredText);
+  ApplyBulletin(reply.Get(VersionCheck::kBulletin), version.bulletin);
+  ApplyUpdateWindow(reply.Get(VersionCheck::kUpdateWindow), version);
   version.windowDelayMs = 0;
-  SetNumber(reply.Get(kVersionFieldDelay), version.windowDelayMs);
-  if (version.windowDelayMs < 0) version.windowDelayMs = 0;
-  version.afterUpdateText = reply.Get(kVersionFieldAfterUpdate);
+  ParseDecimal(reply.Get(VersionCheck::kWindowDelay), 0, kIntMax, version.windowDelayMs);
+  version.afterUpdateText = reply.Get(VersionCheck::kAfterUpdateText);
 
   std::uint8_t c[5];
-  if (link && ParseConnectionConstants(reply.Get(kVersionFieldConstants), c))
+  if (link && ParseConnectionConstants(reply.Get(VersionCheck::kConnectionValues), c))
     link->SetConnectionConstants(c[0], c[1], c[2], c[3], c[4]);
 }
 
 UpdateOffer MakeUpdateOffer(const VersionInfo& version, int result) {
   UpdateOffer offer;
-  offer.text = result == 1 ? version.updateText1 : version.updateText2;
+  offer.text = result == VersionCheck::kUpdateOffered ? version.updateText1 : version.updateText2;
   offer.texts = version.windowTexts;
   offer.number = version.windowNumber;
   offer.delayMs = version.windowDelayMs;
-  offer.required = result == 2;
+  offer.required = result == VersionCheck::kUpdateRequired;
   return offer;
 }
 
 void ApplyHandshakeReply(const CNetMsg& reply, HandshakeSettings& hs) {
-  const std::vector<std::string> pages = SplitKeepingEmpty(reply.Get(kHandshakeFieldPages), ',');
-  for (int i = 0; i < HandshakeSettings::kWebPages; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i);
-    hs.webPages[k] = k < pages.size() && IsWebAddress(pages[k]) ? pages[k] : std::string();
+  CStrList pages;
+  const bool allPages = SplitList(reply.Get(Handshake::kWebPages), wire::kListSeparator, Handshake::kWebPageCount, pages);
+  for (int i = 0; i < Handshake::kWebPageCount; ++i) {
+    const std::string& page = pages.Get(i);
+    hs.webPages[static_cast<std::size_t>(i)] = allPages && IsWebAddress(page) ? page : std::string();
   }
-  const std::string& mail = reply.Get(kHandshakeFieldMail);
+  const std::string& mail = reply.Get(Handshake::kMailAddress);
   hs.mailAddress = IsMailAddress(mail) ? mail : std::string();
 
-  SetInterval(reply.Get(kHandshakeFieldLoginKeepAlive), hs.loginKeepAliveSec);
-  SetInterval(reply.Get(kHandshakeFieldPushKeepAlive), hs.pushKeepAliveSec);
-  SetInterval(reply.Get(kHandshakeFieldPushSilence), hs.pushSilenceSec);
+  SetInterval(reply.Get(Handshake::kLoginKeepAlive), hs.loginKeepAliveSec);
+  SetInterval(reply.Get(Handshake::kPushKeepAlive), hs.pushKeepAliveSec);
+  SetInterval(reply.Get(Handshake::kPushSilenceLimit), hs.pushSilenceSec);
 
-  const std::vector<std::string> titles = SplitKeepingEmpty(reply.Get(kHandshakeFieldTitles), ',', 3);
-  hs.loginTitle = titles.size() > 0 ? titles[0] : std::string();
-  hs.stationTitle = titles.size() > 1 ? titles[1] : std::string();
-  hs.mainTitle = titles.size() > 2 ? titles[2] : std::string();
-  hs.loginNotice = reply.Get(kHandshakeFieldNotice);
+  CStrList titles;
+  if (!SplitList(reply.Get(Handshake::kTitles), wire::kListSeparator, Handshake::kTitleCount, titles)) titles.Clear();
+  hs.loginTitle = titles.Get(Handshake::kLoginTitle);
+  hs.stationTitle = titles.Get(Handshake::kStationTitle);
+  hs.mainTitle = titles.Get(Handshake::kMainTitle);
+  hs.loginNotice = reply.Get(Handshake::kLoginNotice);
 
   hs.texts.clear();
-  for (int i = HandshakeSettings::kFirstText; i < reply.Count(); ++i) hs.texts.push_back(reply.Get(i));
+  for (int i = Handshake::kFirstText; i < reply.Count(); ++i) hs.texts.push_back(reply.Get(i));
 }
 
 const std::string& HandshakeSettings::Text(int field) const {
   static const std::string kNone;
-  const int i = field - kFirstText;
+  const int i = field - Handshake::kFirstText;
   return i >= 0 && i < static_cast<int>(texts.size()) ? texts[static_cast<std::size_t>(i)] : kNone;
 }
 
 bool ParseStationEntry(const std::string& field, StationEntry& entry) {
   CStrList parts;
-  parts.Split(field, ',');
-  if (parts.Count() != 4) return false;
+  parts.Split(field, wire::kListSeparator);
+  if (parts.Count() != AccountLogin::kStationParts) return false;
   StationEntry e;
-  if (!ParseDecimal(parts.Get(0), e.load) || !ParseDecimal(parts.Get(3), e.port)) return false;
-  if (e.port <= 0 || e.port > 65535) return false;
-  e.name = parts.Get(1);
-  e.host = parts.Get(2);
+  if (!ParseDecimal(parts.Get(AccountLogin::kStationLoad), kIntMin, kIntMax, e.load) ||
+      !ParseDecimal(parts.Get(AccountLogin::kStationPort), 1, 65535, e.port))
+    return false;
+  e.name = parts.Get(AccountLogin::kStationName);
+  e.host = parts.Get(AccountLogin::kStationAddress);
   entry = e;
   return true;
 }
 
 void ApplyLoginReply(const CNetMsg& reply, LoginValues& values) {
-  values.displayName = reply.Get(kLoginFieldName);
-  const std::string& real = reply.Get(kLoginFieldReal);
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(real.c_str(), &end);
-  values.realNumber = (!real.empty() && end && *end == '\0' && errno == 0) ? v : 0.0;
-  values.field5 = 0;
-  ParseDecimal64(reply.Get(kLoginField5), values.field5);
+  values.displayName = reply.Get(AccountLogin::kDisplayName);
+  values.realNumber = 0;
+  ParseReal(reply.Get(AccountLogin::kLoginValue), -kMaxLoginValue, kMaxLoginValue, values.realNumber);
+  values.sessionTicket = 0;
+  ParseDecimal(reply.Get(AccountLogin::kSessionTicket), std::numeric_limits<long long>::min(),
+               std::numeric_limits<long long>::max(), values.sessionTicket);
   values.maxStationLoad = 0;
-  SetNumber(reply.Get(kLoginFieldMaxLoad), values.maxStationLoad);
+  ParseDecimal(reply.Get(AccountLogin::kMaxStationLoad), kIntMin, kIntMax, values.maxStationLoad);
   values.stations.clear();
-  for (int i = kLoginFieldFirstStation; i < reply.Count(); ++i) {
+  for (int i = AccountLogin::kFirstStation; i < reply.Count(); ++i) {
     StationEntry e;
     if (ParseStationEntry(reply.Get(i), e)) values.stations.push_back(e);
   }

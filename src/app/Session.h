@@ -12,6 +12,7 @@
 #include "app/LoginSettings.h"
 #include "market/HqData.h"
 #include "net/MsgSocket.h"
+#include "net/ServerFields.h"
 #include "base/StrList.h"
 
 namespace kv {
@@ -49,10 +50,10 @@ struct Bulletin {
 
 // What the version check reply gives.
 struct VersionInfo {
-  std::string updateText1;  // the offer's text for result 1
-  std::string updateText2;  // the offer's text for result 2 (a required update)
+  std::string updateText1;  // the offer's text for wire::VersionCheck::kUpdateOffered
+  std::string updateText2;  // the offer's text for any other nonzero result (a required update)
   Bulletin bulletin;
-  std::array<std::string, 5> windowTexts;
+  std::array<std::string, wire::VersionCheck::kWindowTexts> windowTexts;
   int windowNumber = 0;
   int windowDelayMs = 0;
   std::string afterUpdateText;  // shown when an update is offered to an updated client
@@ -61,7 +62,7 @@ struct VersionInfo {
 // What the update window is handed.
 struct UpdateOffer {
   std::string text;
-  std::array<std::string, 5> texts;
+  std::array<std::string, wire::VersionCheck::kWindowTexts> texts;
   int number = 0;
   int delayMs = 0;
   bool required = false;
@@ -69,13 +70,9 @@ struct UpdateOffer {
 
 // What the handshake reply gives.
 struct HandshakeSettings {
-  static constexpr int kWebPages = 6;
-  static constexpr int kFirstText = 20;
-  static constexpr int kAccountLengthText = 20;
-  static constexpr int kPasswordLengthText = 21;
-
-  // Only http:// and https:// addresses are kept; any other entry is empty.
-  std::array<std::string, kWebPages> webPages;
+  // In the order of wire::Handshake::WebPage. Only http:// and https:// addresses are kept; any
+  // other entry is empty.
+  std::array<std::string, wire::Handshake::kWebPageCount> webPages;
   // The support mail address (opened as "mailto:" + address); empty unless it is a plain address.
   std::string mailAddress;
   int loginKeepAliveSec = 60;
@@ -85,9 +82,10 @@ struct HandshakeSettings {
   std::string stationTitle;
   std::string mainTitle;
   std::string loginNotice;
-  std::vector<std::string> texts;  // reply fields 20 and later, in order
+  std::vector<std::string> texts;  // reply fields from wire::Handshake::kFirstText on, in order
 
-  // Reply field number (20 and later) of the texts; empty when the reply had no such field.
+  // The text of a reply field from wire::Handshake::kFirstText on; empty when the reply had no
+  // such field.
   const std::string& Text(int field) const;
 };
 
@@ -104,8 +102,8 @@ struct StationEntry {
 // What the login reply gives.
 struct LoginValues {
   std::string displayName;
-  double realNumber = 0;
-  long long field5 = 0;   // sent back in the station login
+  double realNumber = 0;        // the login value, sent back in the opening-data request
+  long long sessionTicket = 0;  // sent back in the station login
   int maxStationLoad = 0;
   std::vector<StationEntry> stations;
   bool skipStationPage = false;  // the login dialog's skip option when the user logged in

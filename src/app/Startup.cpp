@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include <limits>
 #include <utility>
 
 #include "analysis/IndicatorParams.h"
@@ -9,25 +10,15 @@
 #include "market/Catalogue.h"
 #include "feed/OpeningData.h"
 #include "net/ClientVersion.h"
+#include "base/Number.h"
 #include "net/NetMsg.h"
+#include "net/ServerFields.h"
 #include "platform/Platform.h"
 #include "platform/Random.h"
 
 namespace kv {
 
 namespace {
-
-constexpr std::uint8_t kKindVersion = 2;
-constexpr std::uint8_t kKindHandshake = 5;
-constexpr std::uint8_t kKindCodeList = 15;
-constexpr std::uint8_t kKindHints = 16;
-constexpr std::uint8_t kKindStationLogin = 4;
-
-constexpr int kVersionFieldAfterUpdate = 5;
-constexpr int kHandshakeFieldAnswer = 7;
-constexpr int kCodeListFieldCodes = 3;
-constexpr int kHintsFieldLoginNumber = 3;
-constexpr int kStationLoginFieldPushPort = 1;
 
 constexpr char kIndicatorFile[] = "ini\\indicate.cfg";
 constexpr char kAccountSuffix[] = " - 岚翎帐户:";
@@ -132,7 +123,7 @@ bool Startup::OfferNetworkSettings(const std::string& text) {
   if (ui_.CaptionedBox(text, kMessageCaption, kNetworkButtons, BoxButtons::kOkCancel,
                        MsgIcon::Warning, true) != BoxResult::kOk)
     return false;
-  if (!ui_.RunNetworkSettings(session_.settings, 0)) return false;
+  if (!ui_.RunNetworkSettings(session_.settings, NetworkDialogMode::kAtStartup)) return false;
   const std::string path = session_.paths.File(kLoginSettingsFile);
   // When the file cannot be written the user has been told; the input is used as it is.
   if (session_.settings.Save(path, &ui_)) session_.settings.Read(path);
@@ -142,27 +133,30 @@ bool Startup::OfferNetworkSettings(const std::string& text) {
 // Version check: a newer version may be installed through the updater before anything else.
 bool Startup::CheckVersion() {
   Progress("正在检测是否有最新版本...", 2);
-  CNetMsg msg(kKindVersion);
-  msg.AddSeveral({kInstanceMutexName, kClientVersionText, "",
-                  std::to_string(VersionCheckNumber(kClientVersionText))});
+  using wire::VersionCheck;
+  CNetMsg msg(VersionCheck::kKind);
+  msg.Resize(VersionCheck::kRequestFields);
+  msg.Set(VersionCheck::kClientMutex, wire::kClientMutexName);
+  msg.Set(VersionCheck::kVersionText, kClientVersionText);
+  msg.Set(VersionCheck::kCheckNumber, std::to_string(VersionCheckNumber(kClientVersionText)));
   const int result = Exchange(session_.loginLink, msg);
   if (result < 0) {
     ui_.Hide();
     if (ui_.CaptionedBox(kServerDownText, kMessageCaption, kNetworkButtons, BoxButtons::kOkCancel,
                          MsgIcon::Warning, true) == BoxResult::kOk &&
-        ui_.RunNetworkSettings(session_.settings, 0)) {
+        ui_.RunNetworkSettings(session_.settings, NetworkDialogMode::kAtStartup)) {
       session_.settings.Save(session_.paths.File(kLoginSettingsFile), &ui_);
       session_.exit.command = RestartCommandLine(session_.paths);
     }
     return false;
   }
-  if (result != 0 && session_.startedByUpdater) {
+  if (result != VersionCheck::kCurrent && session_.startedByUpdater) {
     // Installed a moment ago and told again that an update exists: never loop through updates.
-    session_.exit.message = msg.Get(kVersionFieldAfterUpdate);
+    session_.exit.message = msg.Get(VersionCheck::kAfterUpdateText);
     return false;
   }
   ApplyVersionReply(msg, session_.version, &session_.loginLink);
-  if (result == 0) return true;
+  if (result == VersionCheck::kCurrent) return true;
 
   ui_.Hide();
   switch (ui_.RunUpdateWindow(MakeUpdateOffer(session_.version, result), session_.version.bulletin)) {
@@ -181,13 +175,14 @@ bool Startup::CheckVersion() {
 bool Startup::Handshake() {
   Progress("正在取得运行时数据...", 3);
   const ProtocolConstants protocol = ProtocolConstants::Current();
-  CNetMsg msg(kKindHandshake);
-  msg.AddSeveral({protocol.clientToken, ""});
-  if (Exchange(session_.loginLink, msg) != 0) {
+  CNetMsg msg(wire::Handshake::kKind);
+  msg.Resize(wire::Handshake::kRequestFields);
+  msg.Set(wire::Handshake::kClientToken, protocol.clientToken);
+  if (Exchange(session_.loginLink, msg) != wire::Handshake::kAccepted) {
     session_.exit.message = msg.text;
     return false;
   }
-  if (msg.Get(kHandshakeFieldAnswer) != protocol.answerToken) {
+  if (msg.Get(wire::Handshake::kAnswerToken) != protocol.answerToken) {
     session_.exit.message = kUnknownErrorText;
     return false;
   }
@@ -211,14 +206,14 @@ bool Startup::ChooseStation() {
 // The codes to load, and the warrant catalogue that follows them in the same frame.
 bool Startup::LoadCodeList() {
   Progress("正在读取权证数据...", 2);
-  CNetMsg msg(kKindCodeList);
-  msg.AddSeveral({"", "", "", ""});
-  if (Exchange(session_.loginLink, msg) != 0) {
+  CNetMsg msg(wire::CodeList::kKind);
+  msg.Resize(wire::CodeList::kRequestFields);
+  if (Exchange(session_.loginLink, msg) != wire::kSuccess) {
     session_.exit.message = msg.text;
     return false;
   }
   CStrList codes;
-  codes.Split(msg.Get(kCodeListFieldCodes), ',');
+  codes.Split(msg.Get(wire::CodeList::kCodes), wire::kListSeparator);
   session_.store.codesToLoad.clear();
   for (int i = 0; i < codes.Count(); ++i) session_.store.codesToLoad.push_back(codes.Get(i));
 
@@ -251,17 +246,22 @@ bool Startup::ExchangeHints() {
   session_.hints.Clear();
   session_.hints.LoadTextFile(path);
 
-  CNetMsg msg(kKindHints);
-  msg.AddSeveral({"", session_.chosenStation.name, "", NewestHint(session_.hints)});
+  using wire::HintExchange;
+  CNetMsg msg(HintExchange::kKind);
+  msg.Resize(HintExchange::kRequestFields);
+  msg.Set(HintExchange::kStationName, session_.chosenStation.name);
+  msg.Set(HintExchange::kNewestHint, NewestHint(session_.hints));
   const int result = Exchange(session_.loginLink, msg);
   ui_.SetPos(2);
   session_.loginLink.Close();
-  if (result != 0) {
+  if (result != wire::kSuccess) {
     session_.exit.message = msg.text;
     return false;
   }
+  // Kept as 16 bits, whatever the decimal number.
   int number = 0;
-  ParseDecimal(msg.Get(kHintsFieldLoginNumber), number);
+  ParseDecimal(msg.Get(HintExchange::kLoginNumber), std::numeric_limits<int>::min(),
+               std::numeric_limits<int>::max(), number);
   session_.loginNumber = static_cast<std::uint16_t>(number);
   if (AddNewHints(session_.hints, msg)) {
     session_.hints.SaveTextFile(path);  // hints that cannot be kept are still shown this time
@@ -273,15 +273,17 @@ bool Startup::ExchangeHints() {
 // Station login over the data connection, which then closes; the reply names the push port.
 bool Startup::StationLogin() {
   ui_.SetPos(3);
-  CNetMsg msg(kKindStationLogin);
-  msg.AddSeveral({std::to_string(session_.account.field5), std::to_string(session_.loginNumber)});
+  CNetMsg msg(wire::StationLogin::kKind);
+  msg.Resize(wire::StationLogin::kRequestFields);
+  msg.Set(wire::StationLogin::kSessionTicket, std::to_string(session_.account.sessionTicket));
+  msg.Set(wire::StationLogin::kLoginNumber, std::to_string(session_.loginNumber));
   const int result = Exchange(session_.stationLink, msg);
   session_.stationLink.Close();
-  if (result != 0) {
+  if (result != wire::kSuccess) {
     session_.exit.message = msg.text;
     return false;
   }
-  session_.pushPort = msg.Get(kStationLoginFieldPushPort);
+  session_.pushPort = msg.Get(wire::StationLogin::kPushPort);
   return true;
 }
 

@@ -16,12 +16,12 @@
 #include "app/Session.h"
 #include "base/Progress.h"
 #include "net/ProtocolConstants.h"
+#include "net/ServerFields.h"
 #include "platform/SingleInstance.h"
 #include "storage/MessageSink.h"
 
 namespace kv {
 
-inline constexpr char kInstanceMutexName[] = "kvex client mutex";
 inline constexpr char kAlreadyRunningText[] =
     "岚翎权证正在运行中……\r\n请先退出后再次尝试重新登陆，如果未找到软件主窗口，\r\n"
     "请用老板键将其弹出，或从任务管理器结束任务。";
@@ -48,9 +48,9 @@ class StartupUi : public ProgressSink, public MessageSink {
   virtual BoxResult CaptionedBox(const std::string& text, const std::string& title,
                                  const std::string& captions, BoxButtons buttons, MsgIcon icon,
                                  bool systemModal) = 0;
-  // The network settings dialog in mode 0 (start-up) or 1 (from the login dialog). True for OK,
-  // with the input in settings; Cancel leaves settings as they were.
-  virtual bool RunNetworkSettings(LoginSettings& settings, int mode) = 0;
+  // The network settings dialog. True for OK, with the input in settings; Cancel leaves settings
+  // as they were.
+  virtual bool RunNetworkSettings(LoginSettings& settings, NetworkDialogMode mode) = 0;
   // The update window; the bulletin is shown in it too.
   virtual UpdateChoice RunUpdateWindow(const UpdateOffer& offer, const Bulletin& bulletin) = 0;
   // The login dialog over its model: true when it ended with OK.
@@ -69,7 +69,7 @@ struct StartupOptions {
   std::string appFolder;  // the program's folder, with its trailing separator
   std::string exePath;    // the executable's file name, handed to the updater
   std::vector<std::string> args;  // the command-line arguments after the program name
-  std::string instanceName = kInstanceMutexName;
+  std::string instanceName = wire::kClientMutexName;
   int loginPort = ProtocolConstants::kLoginPort;
   FlowTiming timing = FlowTiming::System();
 };

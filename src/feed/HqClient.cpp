@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "market/RecordCodec.h"
+#include "net/ServerFields.h"
 #include "platform/DateTime.h"
 
 namespace kv {
@@ -30,11 +31,11 @@ bool ParseDecimal(const std::string& text, int& out) {
 
 std::unique_ptr<HqPush> DecodeQuotes(const CNetMsg& msg, ByteReader& in) {
   double day = 0;
-  if (!ParseDate(msg.Get(0), day)) return nullptr;  // no day table can have it
+  if (!ParseDate(msg.Get(wire::PushQuotes::kDate), day)) return nullptr;  // no day table can have it
   auto push = std::make_unique<HqPush>();
   push->kind = HqPush::Kind::kQuotes;
-  push->day = msg.Get(0);
-  const std::string& keys = msg.Get(1);
+  push->day = msg.Get(wire::PushQuotes::kDate);
+  const std::string& keys = msg.Get(wire::PushQuotes::kKeys);
   // One record follows per key, in key order; an odd last byte is no key and has no record.
   for (std::size_t i = 0; i + 1 < keys.size(); i += 2) {
     auto r = std::make_unique<CHqRecord>();
@@ -120,8 +121,9 @@ void CHqClient::SendNotice(int mode) {
   CNetMsg msg(kPushNotice);
   char number[16];
   std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(loginNumber_));
-  msg.Add(number);
-  msg.Add(std::to_string(mode));
+  msg.Resize(wire::PushNotice::kRequestFields);
+  msg.Set(wire::PushNotice::kLoginNumber, number);
+  msg.Set(wire::PushNotice::kMode, std::to_string(mode));
   SendMsg(msg, true, true);
   noticeMode_.store(mode);
 }
@@ -165,7 +167,7 @@ std::unique_ptr<HqPush> CHqClient::Decode(const CNetMsg& msg, ByteReader& in, co
     case kPushSentAway: {
       sentAway = true;
       int code = -1;
-      if (!ParseDecimal(msg.Get(0), code)) return nullptr;
+      if (!ParseDecimal(msg.Get(wire::PushSentAway::kNoticeCode), code)) return nullptr;
       std::string text = SentAwayText(code, stationName);
       if (text.empty()) return nullptr;
       auto push = std::make_unique<HqPush>();
@@ -176,12 +178,12 @@ std::unique_ptr<HqPush> CHqClient::Decode(const CNetMsg& msg, ByteReader& in, co
     case kPushNewDay: {
       double day = 0;
       // The date names a folder of day files: anything but a real date is refused.
-      if (!ParseDate(msg.Get(0), day)) return nullptr;
+      if (!ParseDate(msg.Get(wire::PushNewDay::kDate), day)) return nullptr;
       auto push = std::make_unique<HqPush>();
       push->kind = HqPush::Kind::kNewDay;
-      push->day = msg.Get(0);
+      push->day = msg.Get(wire::PushNewDay::kDate);
       int spread = 0;
-      push->spreadMs = ParseDecimal(msg.Get(1), spread) ? spread : 0;
+      push->spreadMs = ParseDecimal(msg.Get(wire::PushNewDay::kSpreadMs), spread) ? spread : 0;
       return push;
     }
     case kPushQuotes:

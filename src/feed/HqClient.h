@@ -26,16 +26,17 @@
 #include "base/ByteStream.h"
 #include "net/MsgSocket.h"
 #include "net/NetMsg.h"
+#include "net/ServerFields.h"
 
 namespace kv {
 
-// Message kinds of the push port.
+// Message kinds of the push port, by the names the client uses (net/ServerFields.h sets them).
 enum : std::uint8_t {
-  kPushSentAway = 97,  // 'a': the station sends the client away
-  kPushNewDay = 99,    // 'c': a new trading day begins
-  kPushQuotes = 100,   // 'd': quote records of updated securities
-  kPushNotice = 101,   // client to station: online, keep-alive, offline
-  kPushLinkTest = 255,
+  kPushSentAway = wire::PushSentAway::kKind,
+  kPushNewDay = wire::PushNewDay::kKind,
+  kPushQuotes = wire::PushQuotes::kKind,
+  kPushNotice = wire::PushNotice::kKind,
+  kPushLinkTest = wire::PushLinkTest::kKind,
 };
 
 // One record as the station pushed it: the number its key names and the decoded record.

@@ -10,6 +10,7 @@
 #include "market/SafeNames.h"
 #include "net/MsgSocket.h"
 #include "net/NetMsg.h"
+#include "net/ServerFields.h"
 #include "platform/DateTime.h"
 #include "platform/Platform.h"
 #include "platform/Random.h"
@@ -23,9 +24,9 @@ const char kNewDayConnectFailedText[] = "无法与行情服务器建立连接！
 
 namespace {
 
-constexpr std::uint8_t kKindOpening = 2;
-constexpr std::uint8_t kKindDayData = 3;
-constexpr int kResultDayClosed = 2;
+constexpr std::uint8_t kKindOpening = wire::OpeningRequest::kKind;
+constexpr std::uint8_t kKindDayData = wire::DayData::kKind;
+constexpr int kResultDayClosed = wire::DayData::kDayClosed;
 constexpr int kNewDayStepMs = 500;
 constexpr int kNoSpreadRange = 8;
 
@@ -111,7 +112,9 @@ class DayLoad {
  private:
   bool Request(const std::string& text) {
     CNetMsg msg(kKindDayData);
-    msg.AddSeveral({table_.dateText, "", text, ""});
+    msg.Resize(wire::DayData::kRequestFields);
+    msg.Set(wire::DayData::kDate, table_.dateText);
+    msg.Set(wire::DayData::kCodes, text);
     if (link_.SendMsg(msg) != 0) return false;
     ByteReader* in = nullptr;
     for (bool first = true;; first = false) {
@@ -175,12 +178,12 @@ std::vector<RequestEntry> ParseRequestText(const std::string& text) {
 bool ApplyDayMessage(CHqData& table, const CHqData* prevTable, const std::string& dayFolder,
                      const CNetMsg& msg, ByteReader& in, CHqSeries** downloaded) {
   if (downloaded) *downloaded = nullptr;
-  const std::string& code = msg.Get(0);
+  const std::string& code = msg.Get(wire::DayData::kCode);
   long long n = 0;
-  if (!ParseCount(msg.Get(2), n) || n < -1) return false;
+  if (!ParseCount(msg.Get(wire::DayData::kCount), n) || n < wire::DayData::kWholeDayList) return false;
   const CHqSeries* prevList = Previous(prevTable, code);
 
-  if (n == -1) {
+  if (n == wire::DayData::kWholeDayList) {
     auto s = std::make_unique<CHqSeries>();
     s->day = table.dateText;
     const DayListRead got = ReadDayList(in, *s, prevList);
@@ -210,7 +213,7 @@ bool ApplyDayMessage(CHqData& table, const CHqData* prevTable, const std::string
 
 bool ParseConnectionConstants(const std::string& field, std::uint8_t out[5]) {
   CStrList parts;
-  parts.Split(field, ' ');
+  parts.Split(field, wire::kValueSeparator);
   if (parts.Count() != 5) return false;
   std::uint8_t v[5];
   for (int i = 0; i < 5; ++i) {
@@ -227,14 +230,17 @@ std::string LoadOpeningData(MarketStore& store, CMsgSocket& link, const OpeningS
   CNetMsg msg(kKindOpening);
   char value[64];
   std::snprintf(value, sizeof value, "%.5f", session.loginValue);
-  msg.AddSeveral({session.displayName, "", value, ""});
+  msg.Resize(wire::OpeningRequest::kRequestFields);
+  msg.Set(wire::OpeningRequest::kDisplayName, session.displayName);
+  msg.Set(wire::OpeningRequest::kLoginValue, value);
   if (link.SendMsg(msg) != 0) return kOpeningSendFailedText;
   if (link.RecvMsg(msg) != 0) return kOpeningRecvFailedText;
 
   std::uint8_t c[5];
-  if (ParseConnectionConstants(msg.Get(3), c)) link.SetConnectionConstants(c[0], c[1], c[2], c[3], c[4]);
+  if (ParseConnectionConstants(msg.Get(wire::OpeningRequest::kConnectionValues), c))
+    link.SetConnectionConstants(c[0], c[1], c[2], c[3], c[4]);
   CStrList days;
-  days.Split(msg.Get(1), ',');
+  days.Split(msg.Get(wire::OpeningRequest::kDays), wire::kListSeparator);
   store.daysToLoad.clear();
   for (int i = 0; i < days.Count(); ++i) store.daysToLoad.push_back(days.Get(i));
 

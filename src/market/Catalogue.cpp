@@ -11,10 +11,10 @@ namespace {
 struct TextField {
   std::size_t offset, size;
 };
-constexpr TextField kCode{0, 10}, kName{10, 10}, kText1{20, 8}, kStockCode{28, 10},
-    kStockName{38, 10}, kText2{48, 6}, kText3{54, 6};
+constexpr TextField kCode{0, 10}, kName{10, 10}, kCallPut{20, 8}, kStockCode{28, 10},
+    kStockName{38, 10}, kSettlement{48, 6}, kExerciseStyle{54, 6};
 constexpr std::size_t kIssueQuantity = 60, kRatio = 64, kStrike = 68;
-constexpr std::size_t kIssueDate = 72, kOtherDate = 84, kExerciseStart = 96, kExerciseEnd = 108;
+constexpr std::size_t kIssueDate = 72, kLastTradingDay = 84, kExerciseStart = 96, kExerciseEnd = 108;
 
 // The archive date-time's valid range (years 100 to 9999); anything else, like a status other
 // than valid, is no date.
@@ -99,16 +99,16 @@ bool ReadWarrantInfo(ByteReader& in, WarrantInfo& w) {
   if (!in.ReadBytes(e, sizeof e)) return false;
   w.code = GetText(e, kCode);
   w.name = GetText(e, kName);
-  w.text1 = GetText(e, kText1);
+  w.callPut = GetText(e, kCallPut);
   w.stockCode = GetText(e, kStockCode);
   w.stockName = GetText(e, kStockName);
-  w.text2 = GetText(e, kText2);
-  w.text3 = GetText(e, kText3);
+  w.settlement = GetText(e, kSettlement);
+  w.exerciseStyle = GetText(e, kExerciseStyle);
   w.issueQuantity = GetU32(e + kIssueQuantity);
   w.exerciseRatio = GetF32(e + kRatio);
   w.strikePrice = GetF32(e + kStrike);
   w.issueDate = GetDate(e + kIssueDate);
-  w.otherDate = GetDate(e + kOtherDate);
+  w.lastTradingDay = GetDate(e + kLastTradingDay);
   w.exerciseStart = GetDate(e + kExerciseStart);
   w.exerciseEnd = GetDate(e + kExerciseEnd);
   return true;
@@ -118,16 +118,16 @@ bool WriteWarrantInfo(ByteWriter& out, const WarrantInfo& w) {
   unsigned char e[WarrantInfo::kWireSize] = {};
   PutText(e, kCode, w.code);
   PutText(e, kName, w.name);
-  PutText(e, kText1, w.text1);
+  PutText(e, kCallPut, w.callPut);
   PutText(e, kStockCode, w.stockCode);
   PutText(e, kStockName, w.stockName);
-  PutText(e, kText2, w.text2);
-  PutText(e, kText3, w.text3);
+  PutText(e, kSettlement, w.settlement);
+  PutText(e, kExerciseStyle, w.exerciseStyle);
   PutU32(e + kIssueQuantity, w.issueQuantity);
   PutF32(e + kRatio, w.exerciseRatio);
   PutF32(e + kStrike, w.strikePrice);
   PutDate(e + kIssueDate, w.issueDate);
-  PutDate(e + kOtherDate, w.otherDate);
+  PutDate(e + kLastTradingDay, w.lastTradingDay);
   PutDate(e + kExerciseStart, w.exerciseStart);
   PutDate(e + kExerciseEnd, w.exerciseEnd);
   return out.WriteBytes(e, sizeof e);

@@ -176,19 +176,22 @@ class CHqData {
   void Register(CHqSeries* s);
 };
 
-// A static catalogue entry of one warrant.
+// A static catalogue entry of one warrant. The client keeps the texts of the call or put side, the
+// settlement and the exercise style, and the last trading day, as the station sends them, and
+// decides nothing by them.
 struct WarrantInfo {
   std::string code;
   std::string name;
-  std::string text1;  // kept, not interpreted
+  std::string callPut;  // "认购" (call) or "认沽" (put)
   std::string stockCode;
   std::string stockName;
-  std::string text2, text3;  // kept, not interpreted
+  std::string settlement;     // "实物" (physical delivery) or "现金" (cash)
+  std::string exerciseStyle;  // "欧式" (European) or "美式" (American)
   std::uint32_t issueQuantity = 0;  // units of 10000
   float exerciseRatio = 0;
   float strikePrice = 0;
   double issueDate = 0;
-  double otherDate = 0;  // kept, not shown
+  double lastTradingDay = 0;  // not shown
   double exerciseStart = 0;
   double exerciseEnd = 0;
 

@@ -1,6 +1,6 @@
-// A quote station's data port: the opening-data request (kind 2) with the days and the
-// connection's own values, the day data (kind 3) and the station login (kind 4) that gives the
-// push port. One client per thread.
+// A quote station's data port: the opening-data request with the days and the connection's own
+// values, the day data and the station login that gives the push port (net/ServerFields.h). One
+// client per thread.
 #pragma once
 
 #include <cstdint>
@@ -13,18 +13,6 @@
 #include "server/TcpServer.h"
 
 namespace kv::station {
-
-enum : std::uint8_t {
-  kDataOpening = 2,
-  kDataDay = 3,
-  kDataStationLogin = 4,
-};
-
-// Results of the last message of a day's data.
-enum : std::uint8_t {
-  kDayOpen = 1,    // the day goes on; more data later
-  kDayClosed = 2,  // the day is over; the client marks it closed
-};
 
 class DataServer {
  public:
@@ -53,7 +41,7 @@ class DataServer {
   int pushPort_ = 0;
 };
 
-// The codes of a kind-3 request text ("code HH:MM:SS," or "code,"), in order, each once; malformed
+// The codes of a day-data request text ("code HH:MM:SS," or "code,"), in order, each once; malformed
 // entries are left out.
 std::vector<DayRequestItem> ParseDayRequest(const std::string& text);
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <random>
 
+#include "base/Number.h"
+#include "base/StrList.h"
 #include "market/Catalogue.h"
 #include "net/ClientVersion.h"
 #include "server/TextCodec.h"
@@ -15,7 +17,11 @@ namespace kv::station {
 
 namespace {
 
-constexpr char kMutexName[] = "kvex client mutex";
+using wire::AccountLogin;
+using wire::CodeList;
+using wire::Handshake;
+using wire::HintExchange;
+using wire::VersionCheck;
 
 constexpr char kVersionRefusedText[] = "版本校验失败，请重新下载安装岚翎权证！";
 constexpr char kUpdateOfferedText[] = "岚翎权证已发布新版本，是否现在升级？";
@@ -51,6 +57,18 @@ std::string Join(const std::vector<std::string>& parts, const std::string& sep) 
     out += parts[i];
   }
   return out;
+}
+
+// One station of the login reply. No part is empty and none holds the separator, so that the
+// client's split gives the four parts back in their places.
+std::string StationEntryField(const StationListing& s) {
+  CStrList parts;
+  parts.Resize(AccountLogin::kStationParts);
+  parts.Set(AccountLogin::kStationLoad, std::to_string(s.load));
+  parts.Set(AccountLogin::kStationName, s.name);
+  parts.Set(AccountLogin::kStationAddress, s.address);
+  parts.Set(AccountLogin::kStationPort, std::to_string(s.port));
+  return parts.Join(std::string(1, wire::kListSeparator));
 }
 
 void Wipe(std::string& s) {
@@ -135,9 +153,18 @@ bool LoginServer::SetBulletin(const std::string& text) {
 
 std::string LoginServer::BulletinField() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  // Height, width, weight, italic, underline, face, colour (0x00BBGGRR), text. Every part is
-  // non-empty: the client splits on the backquote and a run of them counts as one.
-  return "-12`0`400`0`0`宋体`8388608`" + (bulletin_.empty() ? std::string(" ") : bulletin_);
+  // Every part is non-empty: the client splits on the backquote and a run of them counts as one.
+  CStrList parts;
+  parts.Resize(VersionCheck::kBulletinParts);
+  parts.Set(VersionCheck::kFontHeight, "-12");
+  parts.Set(VersionCheck::kFontWidth, "0");
+  parts.Set(VersionCheck::kFontWeight, "400");
+  parts.Set(VersionCheck::kItalic, "0");
+  parts.Set(VersionCheck::kUnderline, "0");
+  parts.Set(VersionCheck::kFaceName, "宋体");
+  parts.Set(VersionCheck::kTextColour, "8388608");  // 0x00BBGGRR: dark blue
+  parts.Set(VersionCheck::kBulletinText, bulletin_.empty() ? std::string(" ") : bulletin_);
+  return parts.Join(std::string(1, wire::kBulletinSeparator));
 }
 
 void LoginServer::Serve(ServerConnection& conn) {
@@ -163,38 +190,39 @@ void LoginServer::Serve(ServerConnection& conn) {
 
 bool LoginServer::Handle(ServerConnection& conn, ConnState& st, CNetMsg& msg) {
   switch (msg.type) {
-    case kLoginVersion:
+    case VersionCheck::kKind:
       return OnVersion(conn, msg);
-    case kLoginHandshake:
+    case Handshake::kKind:
       return OnHandshake(conn, st, msg);
-    case kLoginAccount:
+    case AccountLogin::kKind:
       return OnLogin(conn, st, msg);
-    case kLoginCodes:
+    case CodeList::kKind:
       return OnCodes(conn, st);
-    case kLoginHints:
+    case HintExchange::kKind:
       return OnHints(conn, st, msg);
-    case kKeepAlive: {
-      CNetMsg reply = MakeReply(kKeepAlive, 0);
+    case wire::kKeepAliveKind: {
+      CNetMsg reply = MakeReply(wire::kKeepAliveKind, wire::kSuccess);
       return conn.Reply(reply);
     }
     default: {
       ++st.strikes;
       log_.Printf("login: %s sent unknown kind %d", conn.PeerText().c_str(), msg.type);
-      CNetMsg reply = MakeReply(msg.type, 255, kUnknownRequestText);
+      CNetMsg reply = MakeReply(msg.type, wire::kNotTaken, kUnknownRequestText);
       return conn.Reply(reply);
     }
   }
 }
 
 bool LoginServer::OnVersion(ServerConnection& conn, CNetMsg& msg) {
-  const std::string version = msg.Get(1);
-  std::uint64_t check = 0;
-  const bool genuine = msg.Get(0) == kMutexName && !version.empty() && version.size() <= 32 &&
-                       ParseDecimal(msg.Get(3), 0xFFFFFFFFull, check) &&
+  const std::string version = msg.Get(VersionCheck::kVersionText);
+  long long check = 0;
+  const bool genuine = msg.Get(VersionCheck::kClientMutex) == wire::kClientMutexName && !version.empty() &&
+                       version.size() <= 32 &&
+                       ParseDecimal(msg.Get(VersionCheck::kCheckNumber), FieldRule(0, 0xFFFFFFFFll), check) &&
                        check == VersionCheckNumber(version);
   if (!genuine) {
     log_.Line("login: " + conn.PeerText() + " version check refused (" + Printable(version) + ")");
-    CNetMsg reply = MakeReply(kLoginVersion, 255, kVersionRefusedText);
+    CNetMsg reply = MakeReply(VersionCheck::kKind, wire::kNotTaken, kVersionRefusedText);
     conn.Reply(reply);
     return false;  // not this client: nothing it sends next can be trusted
   }
@@ -204,18 +232,23 @@ bool LoginServer::OnVersion(ServerConnection& conn, CNetMsg& msg) {
     std::lock_guard<std::mutex> lock(mutex_);
     offer = offer_;
   }
-  const int result = offer.level > 0 && version != offer.version ? offer.level : 0;
-  CNetMsg reply = MakeReply(kLoginVersion, static_cast<std::uint8_t>(result));
-  reply.Set(0, kUpdateOfferedText);
-  reply.Set(1, kUpdateRequiredText);
-  reply.Set(2, BulletinField());
+  const int result = offer.level != VersionCheck::kCurrent && version != offer.version ? offer.level
+                                                                                       : VersionCheck::kCurrent;
+  CNetMsg reply = MakeReply(VersionCheck::kKind, static_cast<std::uint8_t>(result));
+  reply.Set(VersionCheck::kOfferText, kUpdateOfferedText);
+  reply.Set(VersionCheck::kRequiredText, kUpdateRequiredText);
+  reply.Set(VersionCheck::kBulletin, BulletinField());
   // The update window's five texts and its number (the files to download).
   const std::string target = offer.version.empty() ? config_.versionText : offer.version;
-  reply.Set(3, "新版本 " + target + ",安装包 2.6MB,发布日期 以网站公告为准,修正若干问题并提高稳定性,升级前请先退出交易软件,3");
-  reply.Set(4, "3000");
-  reply.Set(5, kAfterUpdateText);
+  CStrList window;
+  window.AddSeveral({"新版本 " + target, "安装包 2.6MB", "发布日期 以网站公告为准", "修正若干问题并提高稳定性",
+                     "升级前请先退出交易软件"});
+  window.Set(VersionCheck::kWindowNumber, "3");
+  reply.Set(VersionCheck::kUpdateWindow, window.Join(std::string(1, wire::kListSeparator)));
+  reply.Set(VersionCheck::kWindowDelay, "3000");
+  reply.Set(VersionCheck::kAfterUpdateText, kAfterUpdateText);
   std::uint8_t c[5];
-  reply.Set(15, DrawConnectionConstants(ThreadRandom(), c));
+  reply.Set(VersionCheck::kConnectionValues, DrawConnectionConstants(ThreadRandom(), c));
   if (!conn.Reply(reply)) return false;
   // The client switches with its next frame; so do we, both ways.
   conn.Stream().SetConnectionConstants(c[0], c[1], c[2], c[3], c[4]);
@@ -224,24 +257,25 @@ bool LoginServer::OnVersion(ServerConnection& conn, CNetMsg& msg) {
 }
 
 bool LoginServer::OnHandshake(ServerConnection& conn, ConnState& st, CNetMsg& msg) {
-  if (msg.Get(0) != proto_.clientToken) {
+  if (msg.Get(Handshake::kClientToken) != proto_.clientToken) {
     ++st.strikes;
     log_.Line("login: " + conn.PeerText() + " handshake with a wrong client token");
-    CNetMsg reply = MakeReply(kLoginHandshake, 1, kTokenRefusedText);
+    CNetMsg reply = MakeReply(Handshake::kKind, Handshake::kTokenRefused, kTokenRefusedText);
     return conn.Reply(reply);
   }
   st.handshaken = true;
-  CNetMsg reply = MakeReply(kLoginHandshake, 0);
-  reply.Set(0, Join(config_.webPages, ","));
-  reply.Set(2, config_.supportMail);
-  reply.Set(7, proto_.answerToken);
-  reply.Set(8, std::to_string(config_.loginKeepAliveSec));
-  reply.Set(9, std::to_string(config_.pushKeepAliveSec));
-  reply.Set(10, std::to_string(config_.silenceLimitSec));
-  reply.Set(12, Join(config_.titles, ","));
-  reply.Set(13, config_.notice);
-  reply.Set(20, "登陆帐户应为4到12个字符，请重新输入！");
-  reply.Set(21, "登陆密码应为4到16个字符，请重新输入！");
+  const std::string list(1, wire::kListSeparator);
+  CNetMsg reply = MakeReply(Handshake::kKind, Handshake::kAccepted);
+  reply.Set(Handshake::kWebPages, Join(config_.webPages, list));
+  reply.Set(Handshake::kMailAddress, config_.supportMail);
+  reply.Set(Handshake::kAnswerToken, proto_.answerToken);
+  reply.Set(Handshake::kLoginKeepAlive, std::to_string(config_.loginKeepAliveSec));
+  reply.Set(Handshake::kPushKeepAlive, std::to_string(config_.pushKeepAliveSec));
+  reply.Set(Handshake::kPushSilenceLimit, std::to_string(config_.silenceLimitSec));
+  reply.Set(Handshake::kTitles, Join(config_.titles, list));
+  reply.Set(Handshake::kLoginNotice, config_.notice);
+  reply.Set(Handshake::kAccountLengthText, "登陆帐户应为4到12个字符，请重新输入！");
+  reply.Set(Handshake::kPasswordLengthText, "登陆密码应为4到16个字符，请重新输入！");
   return conn.Reply(reply);
 }
 
@@ -278,41 +312,42 @@ void LoginServer::ClearFailures(const std::string& account) {
 }
 
 bool LoginServer::OnLogin(ServerConnection& conn, ConnState& st, CNetMsg& msg) {
-  std::string account = msg.Get(2);
-  std::string password = msg.Get(3);
-  msg.Set(3, std::string(password.size(), '\0'));  // the request's copy of the password
+  std::string account = msg.Get(AccountLogin::kAccount);
+  std::string password = msg.Get(AccountLogin::kPassword);
+  msg.Set(AccountLogin::kPassword, std::string(password.size(), '\0'));  // the request's copy of the password
   const auto refuse = [&](std::uint8_t result, const char* text, const char* why) {
     Wipe(password);
     log_.Printf("login: %s account %s refused: %s", conn.PeerText().c_str(),
                 IsValidAccountName(account) ? account.c_str() : "(not a name)", why);
-    CNetMsg reply = MakeReply(kLoginAccount, result, text);
+    CNetMsg reply = MakeReply(AccountLogin::kKind, result, text);
     return conn.Reply(reply);
   };
 
   if (!st.handshaken) {
     ++st.strikes;
-    return refuse(kLoginRefused, kHandshakeFirstText, "no handshake");
+    return refuse(AccountLogin::kRefused, kHandshakeFirstText, "no handshake");
   }
   if (!IsValidAccountName(account)) {
     ++st.loginFailures;
-    const bool ok = refuse(kLoginBadAccount, kAccountTextBad, "malformed account");
+    const bool ok = refuse(AccountLogin::kBadAccount, kAccountTextBad, "malformed account");
     return ok && st.loginFailures < kMaxLoginTries;
   }
   if (!IsValidPassword(password)) {
     ++st.loginFailures;
-    const bool ok = refuse(kLoginBadPassword, kLoginWrongText, "malformed password");
+    const bool ok = refuse(AccountLogin::kBadPassword, kLoginWrongText, "malformed password");
     return ok && st.loginFailures < kMaxLoginTries;
   }
-  if (!MayTry(account)) return refuse(kLoginRefused, kLoginLockedText, "too many failures");
+  if (!MayTry(account)) return refuse(AccountLogin::kRefused, kLoginLockedText, "too many failures");
 
   std::string display;
   const AccountBook::Check check = accounts_.Verify(account, password, &display);
   Wipe(password);
-  if (check == AccountBook::Check::kFailed) return refuse(kLoginRefused, kLoginFailedText, "check failed");
+  if (check == AccountBook::Check::kFailed) return refuse(AccountLogin::kRefused, kLoginFailedText, "check failed");
   if (check != AccountBook::Check::kOk) {
     NoteFailure(account);
     ++st.loginFailures;
-    const bool ok = refuse(kLoginBadPassword, kLoginWrongText,
+    // Which of account and password was wrong is not told.
+    const bool ok = refuse(AccountLogin::kBadPassword, kLoginWrongText,
                            check == AccountBook::Check::kUnknownAccount ? "unknown account" : "wrong password");
     return ok && st.loginFailures < kMaxLoginTries;
   }
@@ -324,18 +359,16 @@ bool LoginServer::OnLogin(ServerConnection& conn, ConnState& st, CNetMsg& msg) {
   st.ticket = session.ticket;
   st.account = account;
 
-  CNetMsg reply = MakeReply(kLoginAccount, 0);
-  reply.Set(0, "");
-  reply.Set(1, display);
-  reply.Set(2, session.loginValue);
-  reply.Set(5, std::to_string(session.ticket));
-  reply.Set(8, std::to_string(config_.maxLoad));
-  int field = 12;
+  CNetMsg reply = MakeReply(AccountLogin::kKind, AccountLogin::kLoggedIn);
+  reply.Resize(AccountLogin::kFirstStation);
+  reply.Set(AccountLogin::kDisplayName, display);
+  reply.Set(AccountLogin::kLoginValue, session.loginValue);
+  reply.Set(AccountLogin::kSessionTicket, std::to_string(session.ticket));
+  reply.Set(AccountLogin::kMaxStationLoad, std::to_string(config_.maxLoad));
+  int field = AccountLogin::kFirstStation;
   if (hooks_.stations) {
-    for (const StationListing& s : hooks_.stations())
-      reply.Set(field++, std::to_string(s.load) + "," + s.name + "," + s.address + "," + std::to_string(s.port));
+    for (const StationListing& s : hooks_.stations()) reply.Set(field++, StationEntryField(s));
   }
-  reply.Resize(std::max(reply.Count(), 12));
   log_.Printf("login: %s account %s logged in", conn.PeerText().c_str(), account.c_str());
   return conn.Reply(reply);
 }
@@ -343,11 +376,12 @@ bool LoginServer::OnLogin(ServerConnection& conn, ConnState& st, CNetMsg& msg) {
 bool LoginServer::OnCodes(ServerConnection& conn, ConnState& st) {
   if (!st.handshaken || st.ticket == 0) {
     ++st.strikes;
-    CNetMsg reply = MakeReply(kLoginCodes, 255, kLoginFirstText);
+    CNetMsg reply = MakeReply(CodeList::kKind, wire::kNotTaken, kLoginFirstText);
     return conn.Reply(reply);
   }
-  CNetMsg reply = MakeReply(kLoginCodes, 0);
-  reply.AddSeveral({"", "", "", codeList_});
+  CNetMsg reply = MakeReply(CodeList::kKind, wire::kSuccess);
+  reply.Resize(CodeList::kCodes);
+  reply.Set(CodeList::kCodes, codeList_);
   // The catalogue follows the reply inside the same frame.
   CMsgStream& stream = conn.Stream();
   if (stream.SendMsg(reply, false, true) != 0) return false;
@@ -363,22 +397,24 @@ bool LoginServer::OnCodes(ServerConnection& conn, ConnState& st) {
 bool LoginServer::OnHints(ServerConnection& conn, ConnState& st, CNetMsg& msg) {
   if (!st.handshaken || st.ticket == 0) {
     ++st.strikes;
-    CNetMsg reply = MakeReply(kLoginHints, 255, kLoginFirstText);
+    CNetMsg reply = MakeReply(HintExchange::kKind, wire::kNotTaken, kLoginFirstText);
     return conn.Reply(reply);
   }
   const std::uint16_t number = sessions_.AssignLoginNumber(st.ticket);
   if (number == 0) {
     // The session ended meanwhile (a newer login of the account).
-    CNetMsg reply = MakeReply(kLoginHints, 255, kLoginFirstText);
+    CNetMsg reply = MakeReply(HintExchange::kKind, wire::kNotTaken, kLoginFirstText);
     conn.Reply(reply);
     return false;
   }
-  CNetMsg reply = MakeReply(kLoginHints, 0);
-  reply.AddSeveral({"", "", "", std::to_string(number)});
-  const std::vector<std::string> lines = hints_.NewerThan(msg.Get(3));
-  for (const std::string& line : lines) reply.Add(line);
+  CNetMsg reply = MakeReply(HintExchange::kKind, wire::kSuccess);
+  reply.Resize(HintExchange::kFirstHint);
+  reply.Set(HintExchange::kLoginNumber, std::to_string(number));
+  const std::vector<std::string> lines = hints_.NewerThan(msg.Get(HintExchange::kNewestHint));
+  int field = HintExchange::kFirstHint;
+  for (const std::string& line : lines) reply.Set(field++, line);
   log_.Printf("login: account %s chose station %s, login number %u, %zu new hints", st.account.c_str(),
-              Printable(msg.Get(1)).c_str(), static_cast<unsigned>(number), lines.size());
+              Printable(msg.Get(HintExchange::kStationName)).c_str(), static_cast<unsigned>(number), lines.size());
   return conn.Reply(reply);
 }
 

@@ -1,5 +1,5 @@
-// The login server: version check (kind 2), handshake (5), login (6), code list with the warrant
-// catalogue (15), hints with the login number (16) and keep-alive (255), one client per thread.
+// The login server: version check, handshake, login, code list with the warrant catalogue, hints
+// with the login number and keep-alive (net/ServerFields.h), one client per thread.
 #pragma once
 
 #include <chrono>
@@ -14,6 +14,7 @@
 #include "market/HqData.h"
 #include "net/NetMsg.h"
 #include "net/ProtocolConstants.h"
+#include "net/ServerFields.h"
 #include "server/Accounts.h"
 #include "server/Log.h"
 #include "server/Sessions.h"
@@ -21,33 +22,16 @@
 
 namespace kv::station {
 
-// Request kinds of the login server.
-enum : std::uint8_t {
-  kLoginVersion = 2,
-  kLoginHandshake = 5,
-  kLoginAccount = 6,
-  kLoginCodes = 15,
-  kLoginHints = 16,
-  kKeepAlive = 255,
-};
-
-// Login results the client tells apart.
-enum : std::uint8_t {
-  kLoginBadAccount = 1,   // the account text is not an account name
-  kLoginBadPassword = 2,  // account or password wrong (which of them is not told)
-  kLoginRefused = 3,      // too many failures for this account lately
-};
-
 // What the handshake and the version check give the client; fixed while the server runs.
 struct LoginConfig {
   std::string versionText;             // the client version the station considers current
-  std::vector<std::string> webPages;   // six http:// or https:// addresses
+  std::vector<std::string> webPages;   // http:// or https:// addresses, wire::Handshake::WebPage
   std::string supportMail;
   int loginKeepAliveSec = 60;
   int pushKeepAliveSec = 60;
   int silenceLimitSec = 180;
-  int maxLoad = 500;                   // login reply field 8
-  std::vector<std::string> titles;     // login dialog, station selection, main window (GBK)
+  int maxLoad = 500;                   // the login reply's maximum station load
+  std::vector<std::string> titles;     // wire::Handshake::Title (GBK)
   std::string notice;                  // login-dialog notice (GBK)
   std::vector<std::string> hints;      // initial hint lines, newest first (GBK)
   std::string bulletin;                // bulletin text (GBK)
@@ -61,7 +45,8 @@ struct StationListing {
   int port = 0;
 };
 
-// An update offered by the version check: level 1 offered, 2 required, 0 none.
+// An update offered by the version check: its level is the reply's result (wire::VersionCheck::
+// kUpdateOffered, kUpdateRequired, or kCurrent for none).
 struct UpdateOffer {
   int level = 0;
   std::string version;

@@ -1,7 +1,9 @@
 #include "server/Options.h"
 
 #include <filesystem>
+#include <limits>
 
+#include "base/Number.h"
 #include "platform/DateTime.h"
 #include "server/TextCodec.h"
 #include "sim/SimRules.h"
@@ -78,34 +80,6 @@ int StationPort(int firstPort, int k) { return firstPort == 0 ? 0 : firstPort + 
 
 namespace {
 
-bool ParseInt(const std::string& text, long long lo, long long hi, int& out) {
-  if (text.empty() || text.size() > 12) return false;
-  std::size_t i = text[0] == '-' ? 1 : 0;
-  if (i == text.size()) return false;
-  long long v = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    v = v * 10 + (text[i] - '0');
-  }
-  if (text[0] == '-') v = -v;
-  if (v < lo || v > hi) return false;
-  out = static_cast<int>(v);
-  return true;
-}
-
-bool ParseSeed(const std::string& text, std::uint64_t& out) {
-  if (text.empty() || text.size() > 20) return false;
-  std::uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-    if (v > (~0ull - d) / 10) return false;
-    v = v * 10 + d;
-  }
-  out = v;
-  return true;
-}
-
 bool IsWebBase(const std::string& url) {
   const bool scheme = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
   return scheme && url.size() < 200 && IsCleanText(url, " ,\"'`");
@@ -137,15 +111,15 @@ std::string ParseOptions(int argc, const char* const* argv, StationOptions& o) {
       o.publicHost = v;
       ok = !v.empty() && IsCleanText(v, " ,");
     } else if (opt == "--login-port") {
-      ok = ParseInt(v, 0, 65535, o.loginPort);
+      ok = ParseDecimal(v, 0, 65535, o.loginPort);
     } else if (opt == "--data-port") {
-      ok = ParseInt(v, 0, 65535, o.dataPort);
+      ok = ParseDecimal(v, 0, 65535, o.dataPort);
     } else if (opt == "--push-port") {
-      ok = ParseInt(v, 0, 65535, o.pushPort);
+      ok = ParseDecimal(v, 0, 65535, o.pushPort);
     } else if (opt == "--control-port") {
-      ok = ParseInt(v, 0, 65535, o.controlPort);
+      ok = ParseDecimal(v, 0, 65535, o.controlPort);
     } else if (opt == "--stations") {
-      ok = ParseInt(v, 1, kMaxStations, o.stations);
+      ok = ParseDecimal(v, 1, kMaxStations, o.stations);
     } else if (opt == "--accounts") {
       o.accountsFile = v;
       ok = !v.empty();
@@ -167,7 +141,7 @@ std::string ParseOptions(int argc, const char* const* argv, StationOptions& o) {
       o.supportMail = v;
       ok = !v.empty() && v.size() < 100 && IsCleanText(v, " ,") && v.find('@') != std::string::npos;
     } else if (opt == "--seed") {
-      ok = ParseSeed(v, o.market.sim.seed);
+      ok = ParseUnsigned(v, std::numeric_limits<std::uint64_t>::max(), o.market.sim.seed);
     } else if (opt == "--speed") {
       ok = sim::ParseSpeed(v, o.market.speed);
     } else if (opt == "--start") {
@@ -175,25 +149,25 @@ std::string ParseOptions(int argc, const char* const* argv, StationOptions& o) {
     } else if (opt == "--date") {
       ok = ParseDate(v, o.market.sim.date) && sim::IsTradingDay(o.market.sim.date);
     } else if (opt == "--history-days") {
-      ok = ParseInt(v, 1, 5, o.market.sim.historyDays);
+      ok = ParseDecimal(v, 1, 5, o.market.sim.historyDays);
     } else if (opt == "--warrants") {
-      ok = ParseInt(v, 40, 60, o.market.sim.warrants);
+      ok = ParseDecimal(v, 40, 60, o.market.sim.warrants);
     } else if (opt == "--auto-new-day") {
-      ok = ParseInt(v, 0, 86400, o.autoNewDaySec);
+      ok = ParseDecimal(v, 0, 86400, o.autoNewDaySec);
     } else if (opt == "--push-interval") {
-      ok = ParseInt(v, 50, 60000, o.pushIntervalMs);
+      ok = ParseDecimal(v, 50, 60000, o.pushIntervalMs);
     } else if (opt == "--link-test") {
-      ok = ParseInt(v, 1, 3600, o.linkTestSec);
+      ok = ParseDecimal(v, 1, 3600, o.linkTestSec);
     } else if (opt == "--keepalive") {
-      ok = ParseInt(v, 5, 3600, o.keepAliveSec);
+      ok = ParseDecimal(v, 5, 3600, o.keepAliveSec);
     } else if (opt == "--silence-limit") {
-      ok = ParseInt(v, 10, 86400, o.silenceLimitSec);
+      ok = ParseDecimal(v, 10, 86400, o.silenceLimitSec);
     } else if (opt == "--spread") {
-      ok = ParseInt(v, 0, 600000, o.spreadMs);
+      ok = ParseDecimal(v, 0, 600000, o.spreadMs);
     } else if (opt == "--max-load") {
-      ok = ParseInt(v, 1, 100000, o.maxLoad);
+      ok = ParseDecimal(v, 1, 100000, o.maxLoad);
     } else if (opt == "--stats") {
-      ok = ParseInt(v, 1, 86400, o.statsSec);
+      ok = ParseDecimal(v, 1, 86400, o.statsSec);
     } else {
       return "unknown option " + opt + " (--help lists the options)";
     }

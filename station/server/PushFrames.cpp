@@ -3,8 +3,10 @@
 #include <cassert>
 #include <cstring>
 
-#include "net/CommFile.h"
+#include "base/ByteStream.h"
 #include "feed/HqClient.h"
+#include "net/CommFile.h"
+#include "net/ServerFields.h"
 
 namespace kv::station {
 
@@ -39,11 +41,11 @@ class DatagramLink : public CommLink {
   bool done_ = false;
 };
 
-std::size_t LengthPrefixBytes(std::size_t n) { return n < 255 ? 1 : n < 65535 ? 3 : 7; }
-
-// Bytes of an encoded kind-100 record with empty text and the two fields.
+// Bytes of an encoded quote message with empty text and its two fields: kind, result, the empty
+// text's length, the field count, then each field with its length prefix.
 std::size_t QuoteMessageBytes(const std::string& date, std::size_t keys) {
-  return 1 + 1 + 1 + 1 + LengthPrefixBytes(date.size()) + date.size() + LengthPrefixBytes(2 * keys) + 2 * keys;
+  return 1 + 1 + LengthPrefixSize(0) + LengthPrefixSize(wire::PushQuotes::kKeys + 1) + LengthPrefixSize(date.size()) +
+         date.size() + LengthPrefixSize(2 * keys) + 2 * keys;
 }
 
 // The frame of msg followed by extra bytes, as one datagram; empty if it took more than one.
@@ -89,9 +91,10 @@ std::vector<std::string> BuildQuoteDatagrams(const MarketTick& tick, const Proto
         ++n;
       }
       if (n == 0) continue;
-      CNetMsg msg(kPushQuotes);
-      msg.result = 0;
-      msg.AddSeveral({tick.date, keys});
+      CNetMsg msg(wire::PushQuotes::kKind);
+      msg.result = wire::kSuccess;
+      msg.Set(wire::PushQuotes::kDate, tick.date);
+      msg.Set(wire::PushQuotes::kKeys, keys);
       std::string datagram = Frame(msg, records, proto);
       assert(datagram.size() == fixed + QuoteMessageBytes(tick.date, n) + records.size());
       if (!datagram.empty()) out.push_back(std::move(datagram));

@@ -21,7 +21,7 @@ constexpr std::size_t kMaxDatagram = CHqClient::kMaxDatagram;
 // One frame holding msg alone, as a datagram; empty if it would not fit in one.
 std::string EncodeDatagram(const CNetMsg& msg, const ProtocolConstants& proto);
 
-// The quote frames of one market tick: kind 100 messages (field 0 the date, field 1 one key per
+// The quote frames of one market tick: wire::PushQuotes messages (the date, and one key per
 // record), each followed by its records, packed so that every frame fits in one datagram and no
 // key appears twice in a frame. Rounds are kept in order.
 std::vector<std::string> BuildQuoteDatagrams(const MarketTick& tick, const ProtocolConstants& proto);

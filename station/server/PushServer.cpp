@@ -1,5 +1,6 @@
 #include "server/PushServer.h"
 
+#include "net/ServerFields.h"
 #include "server/PushFrames.h"
 #include "server/Wire.h"
 
@@ -53,17 +54,20 @@ void PushServer::ReceiveLoop() {
     if (n <= 0) continue;
     CNetMsg msg;
     if (!DecodeDatagram(buffer.data(), static_cast<std::size_t>(n), proto_, msg)) continue;
-    if (msg.type == kPushNotice) OnNotice(msg, from);
+    if (msg.type == wire::PushNotice::kKind) OnNotice(msg, from);
   }
 }
 
 void PushServer::OnNotice(const CNetMsg& msg, const platform::Endpoint& from) {
-  std::uint64_t number = 0, mode = 0;
-  if (!ParseDecimal(msg.Get(0), 65535, number) || number == 0 || !ParseDecimal(msg.Get(1), 1, mode)) return;
+  using wire::PushNotice;
+  long long number = 0, mode = 0;
+  if (!ParseDecimal(msg.Get(PushNotice::kLoginNumber), FieldRule(1, 65535), number) ||
+      !ParseDecimal(msg.Get(PushNotice::kMode), FieldRule(PushNotice::kOffline, PushNotice::kOnline), mode))
+    return;
   const auto n = static_cast<std::uint16_t>(number);
   const auto now = Clock::now();
 
-  if (mode == 0) {
+  if (mode == PushNotice::kOffline) {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = clients_.find(n);
     if (it != clients_.end() && it->second.address == from) {
@@ -171,8 +175,8 @@ int PushServer::Broadcast(const CNetMsg& msg) {
 }
 
 int PushServer::Kick(int code, std::uint16_t loginNumber) {
-  CNetMsg msg = MakeReply(kPushSentAway, 0);
-  msg.Add(std::to_string(code));
+  CNetMsg msg = MakeReply(wire::PushSentAway::kKind, wire::kSuccess);
+  msg.Set(wire::PushSentAway::kNoticeCode, std::to_string(code));
   const std::string d = EncodeDatagram(msg, proto_);
   const std::vector<Target> targets = Targets(loginNumber);
   SendAll(targets, {d});
@@ -217,7 +221,7 @@ void PushServer::Housekeeping() {
     }
   }
   if (linkTest) {
-    Broadcast(MakeReply(kPushLinkTest, 0));
+    Broadcast(MakeReply(wire::PushLinkTest::kKind, wire::kSuccess));
     std::lock_guard<std::mutex> lock(mutex_);
     lastOutput_ = now;  // also when silent: the next test comes one interval later
   }

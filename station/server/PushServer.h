@@ -1,8 +1,9 @@
-// A quote station's push port (UDP). Clients announce themselves with notices (kind 101: login
-// number, mode 1 online or 0 offline, repeated as keep-alive); the table of online clients holds
-// each login number with the address its notices come from. Everything the station pushes goes to
-// every online client: the quote frames of each market tick (kind 100), link tests (255) when
-// nothing else went out for a while, the new trading day (99) and the send-away notice (97).
+// A quote station's push port (UDP). Clients announce themselves with notices (wire::PushNotice:
+// login number and mode, online repeated as keep-alive); the table of online clients holds each
+// login number with the address its notices come from. Everything the station pushes goes to every
+// online client: the quote frames of each market tick (wire::PushQuotes), link tests
+// (wire::PushLinkTest) when nothing else went out for a while, the new trading day
+// (wire::PushNewDay) and the send-away notice (wire::PushSentAway).
 //
 // Faults for testing a client: a silent spell sends nothing at all; a share of datagrams can be
 // dropped or have one byte corrupted.
@@ -62,8 +63,8 @@ class PushServer {
   void Housekeeping();
   // One message to every online client; the number of clients it went to.
   int Broadcast(const CNetMsg& msg);
-  // Sends kind 97 with the code to the client with that login number (0: every client) and drops
-  // it from the table; the number of clients sent away.
+  // Sends wire::PushSentAway with the code (a wire::PushSentAway::Code) to the client with that
+  // login number (0: every client) and drops it from the table; the number of clients sent away.
   int Kick(int code, std::uint16_t loginNumber);
 
   void SetSilent(int seconds);

@@ -1,6 +1,6 @@
-// The logins the station knows. A login (kind 6) opens a session with two secrets of its own: the
-// ticket (login reply field 5) and the login value (field 2, a real number); the hint exchange
-// gives it a login number. The quote stations accept the opening-data request only with the
+// The logins the station knows. A login (wire::AccountLogin) opens a session with two secrets of
+// its own: the ticket (wire::AccountLogin::kSessionTicket) and the login value
+// (wire::AccountLogin::kLoginValue, a real number); the hint exchange gives it a login number. The quote stations accept the opening-data request only with the
 // display name and login value of a session, the station login only with a ticket and login number
 // that belong together, and push notices only for login numbers that logged in to that station.
 // A second login of the same account ends the first session: its push clients are sent away.
@@ -19,8 +19,8 @@ namespace kv::station {
 struct Session {
   std::string account;
   std::string display;        // GBK
-  std::uint32_t ticket = 0;   // login reply field 5
-  std::string loginValue;     // login reply field 2, "%.5f" form
+  std::uint32_t ticket = 0;   // wire::AccountLogin::kSessionTicket
+  std::string loginValue;     // wire::AccountLogin::kLoginValue, "%.5f" form
   std::uint16_t loginNumber = 0;  // 0 until the hint exchange
   int station = -1;           // the quote station of the station login, -1 before it
   std::chrono::steady_clock::time_point lastUse;

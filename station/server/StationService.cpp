@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <sstream>
 
-#include "net/ClientVersion.h"
 #include "base/StrList.h"
+#include "net/ClientVersion.h"
+#include "net/ServerFields.h"
 #include "platform/Platform.h"
 #include "server/ControlServer.h"
 #include "server/PushFrames.h"
@@ -50,8 +51,8 @@ std::string RestOf(const std::string& line) {
 }
 
 bool WordToInt(const std::string& w, int lo, int hi, int& out) {
-  std::uint64_t v = 0;
-  if (!ParseDecimal(w, static_cast<std::uint64_t>(hi), v) || static_cast<int>(v) < lo) return false;
+  long long v = 0;
+  if (!ParseDecimal(w, FieldRule(lo, hi), v)) return false;
   out = static_cast<int>(v);
   return true;
 }
@@ -119,6 +120,7 @@ bool StationService::Open(std::string* error) {
   lc.versionText = o.versionText.empty() ? kClientVersionText : o.versionText;
   std::string base = o.webBase;
   if (base.back() != '/') base += '/';
+  // In the order of wire::Handshake::WebPage: the home page first, the notice third, the bulletin last.
   for (const char* page : {"", "help.html", "notice.html", "register.html", "forum.html", "bulletin.html"})
     lc.webPages.push_back(base + page);
   lc.supportMail = o.supportMail;
@@ -126,7 +128,7 @@ bool StationService::Open(std::string* error) {
   lc.pushKeepAliveSec = o.keepAliveSec;
   lc.silenceLimitSec = o.silenceLimitSec;
   lc.maxLoad = o.maxLoad;
-  lc.titles = {"岚翎权证 - 用户登陆", "岚翎权证 - 选择行情主站", "岚翎权证"};
+  lc.titles = {"岚翎权证 - 用户登陆", "岚翎权证 - 选择行情主站", "岚翎权证"};  // wire::Handshake::Title
   lc.notice = kNotice;
   lc.hints = hints;
   lc.bulletin = o.bulletin.empty() ? kDefaultBulletin : o.bulletin;
@@ -192,7 +194,7 @@ void StationService::Stop(bool farewell) {
   if (stopped_.exchange(true)) return;
   if (farewell) {
     int sent = 0;
-    for (auto& st : stations_) sent += st->push->Kick(0, 0);
+    for (auto& st : stations_) sent += st->push->Kick(wire::PushSentAway::kStationClosed, 0);
     if (sent > 0) log_.Printf("sent %d clients away: the station closes", sent);
   }
   if (control_) control_->Stop();
@@ -258,8 +260,9 @@ bool StationService::WaitTicks(int n) {
 std::string StationService::NewDay(int spreadMs) {
   std::lock_guard<std::mutex> lock(newDayMutex_);
   const std::string date = market_->NewDay();
-  CNetMsg msg = MakeReply(kPushNewDay, 0);
-  msg.AddSeveral({date, std::to_string(spreadMs)});
+  CNetMsg msg = MakeReply(wire::PushNewDay::kKind, wire::kSuccess);
+  msg.Set(wire::PushNewDay::kDate, date);
+  msg.Set(wire::PushNewDay::kSpreadMs, std::to_string(spreadMs));
   int told = 0;
   for (auto& st : stations_) told += st->push->Broadcast(msg);
   log_.Printf("market: new trading day %s announced to %d clients (spread %d ms)", date.c_str(), told, spreadMs);
@@ -276,7 +279,7 @@ std::vector<StationListing> StationService::Listings() const {
 void StationService::EndSessions(const std::vector<EndedSession>& ended) {
   for (const EndedSession& e : ended) {
     if (e.station < 0 || e.station >= static_cast<int>(stations_.size())) continue;
-    if (stations_[static_cast<std::size_t>(e.station)]->push->Kick(1, e.loginNumber) > 0)
+    if (stations_[static_cast<std::size_t>(e.station)]->push->Kick(wire::PushSentAway::kLoggedInElsewhere, e.loginNumber) > 0)
       log_.Printf("login number %u: its account logged in again elsewhere", static_cast<unsigned>(e.loginNumber));
   }
 }
@@ -337,7 +340,8 @@ std::string StationService::Execute(const std::string& line) {
   }
   if (cmd == "kick") {
     int code = 0, number = 0;
-    if (!WordToInt(arg1, 0, 3, code) || (!arg2.empty() && !WordToInt(arg2, 1, 65535, number)))
+    if (!WordToInt(arg1, wire::PushSentAway::kStationClosed, wire::PushSentAway::kConnectionLost, code) ||
+        (!arg2.empty() && !WordToInt(arg2, 1, 65535, number)))
       return "error: kick CODE(0-3) [LOGIN_NUMBER]";
     int sent = 0;
     for (auto& st : stations_) sent += st->push->Kick(code, static_cast<std::uint16_t>(number));
@@ -357,7 +361,9 @@ std::string StationService::Execute(const std::string& line) {
     return "ok: " + cmd + " " + std::to_string(n);
   }
   if (cmd == "update") {
-    if (!WordToInt(arg1, 0, 2, n) || arg2.size() > 32 || !IsCleanText(arg2, ",")) return "error: update LEVEL(0-2) [VERSION]";
+    if (!WordToInt(arg1, wire::VersionCheck::kCurrent, wire::VersionCheck::kUpdateRequired, n) || arg2.size() > 32 ||
+        !IsCleanText(arg2, ","))
+      return "error: update LEVEL(0-2) [VERSION]";
     UpdateOffer offer;
     offer.level = n;
     offer.version = arg2;

@@ -35,7 +35,8 @@ class StationService {
   StationService(const StationService&) = delete;
   StationService& operator=(const StationService&) = delete;
 
-  // Stops everything; with farewell every online client is first sent away with code 0.
+  // Stops everything; with farewell every online client is first sent away with the notice code
+  // wire::PushSentAway::kStationClosed.
   void Stop(bool farewell);
 
   // Runs one control command; the answer line (ASCII).

@@ -5,12 +5,14 @@
 #include <random>
 #include <string>
 
+#include "base/Number.h"
 #include "net/NetMsg.h"
 
 namespace kv::station {
 
-// A decimal number of at most 10 digits, without sign or blanks, not above max.
-bool ParseDecimal(const std::string& text, std::uint64_t max, std::uint64_t& out);
+// How a number in a request field or a command word is read (with ParseDecimal): decimal digits
+// only, no sign or blanks, at most 10 of them, within [lo, hi].
+constexpr NumberRule FieldRule(long long lo, long long hi) { return NumberRule{lo, hi, false, false, 10}; }
 
 // A reply of the request's kind with a result and a text.
 CNetMsg MakeReply(std::uint8_t kind, std::uint8_t result, const std::string& text = std::string());

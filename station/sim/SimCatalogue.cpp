@@ -147,17 +147,17 @@ SimCatalogue BuildCatalogue(std::uint64_t seed, int warrantCount, double anchorD
     WarrantInfo w;
     w.code = p.code;
     w.name = std::string(part.text) + part.initials + (p.call ? "C" : "P") + std::to_string(serial);
-    w.text1 = p.call ? "认购" : "认沽";
+    w.callPut = p.call ? "认购" : "认沽";
     w.stockCode = stock.code;
     w.stockName = stock.name;
-    w.text2 = rng.Chance(0.8) ? "实物" : "现金";  // settlement
+    w.settlement = rng.Chance(0.8) ? "实物" : "现金";
     const bool european = rng.Chance(0.7);
-    w.text3 = european ? "欧式" : "美式";
+    w.exerciseStyle = european ? "欧式" : "美式";
     w.issueQuantity = static_cast<std::uint32_t>(rng.Between(80, 1500) * 100);  // units of 10000
     w.exerciseRatio = kRatios[rng.Between(0, 9)];
     w.issueDate = TradingDayOnOrBefore(anchorDate - rng.Between(20, 540));
     w.exerciseEnd = TradingDayOnOrAfter(anchorDate + rng.Between(60, 640));
-    w.otherDate = TradingDayOnOrBefore(w.exerciseEnd - 7);  // last trading day
+    w.lastTradingDay = TradingDayOnOrBefore(w.exerciseEnd - 7);
     w.exerciseStart = european ? TradingDayOnOrBefore(w.exerciseEnd - 4) : w.issueDate;
 
     SimWarrant m;

@@ -1,10 +1,10 @@
 #include "sim/SimClock.h"
 
-#include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <string_view>
+
+#include "base/Number.h"
 
 namespace kv::sim {
 
@@ -15,16 +15,12 @@ double SteadySeconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Reads a run of 1..maxDigits decimal digits at text[pos]; advances pos.
-bool ReadNumber(const std::string& text, std::size_t& pos, int maxDigits, int& value) {
-  int n = 0;
-  value = 0;
-  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && n < maxDigits) {
-    value = value * 10 + (text[pos] - '0');
-    ++pos;
-    ++n;
-  }
-  return n > 0;
+// A part of a time of day: minDigits to 2 decimal digits and nothing else, within [0, hi].
+bool TimePart(std::string_view part, std::size_t minDigits, long long hi, int& value) {
+  long long v = 0;
+  if (part.size() < minDigits || !ParseDecimal(part, NumberRule{0, hi, false, false, 2}, v)) return false;
+  value = static_cast<int>(v);
+  return true;
 }
 
 }  // namespace
@@ -53,19 +49,14 @@ double SimClock::RealSecondsUntil(double secondOfDay) const {
 }
 
 bool ParseTimeOfDay(const std::string& text, int& secondOfDay) {
-  std::size_t pos = 0;
+  const std::string_view t(text);
+  const std::size_t colon1 = t.find(':');
+  if (colon1 == std::string_view::npos) return false;
+  const std::size_t colon2 = t.find(':', colon1 + 1);
+  const std::string_view minute = t.substr(colon1 + 1, colon2 == std::string_view::npos ? colon2 : colon2 - colon1 - 1);
   int h = 0, m = 0, s = 0;
-  if (!ReadNumber(text, pos, 2, h) || pos >= text.size() || text[pos] != ':') return false;
-  ++pos;
-  const std::size_t minuteStart = pos;
-  if (!ReadNumber(text, pos, 2, m) || pos - minuteStart != 2) return false;
-  if (pos < text.size()) {
-    if (text[pos] != ':') return false;
-    ++pos;
-    const std::size_t secondStart = pos;
-    if (!ReadNumber(text, pos, 2, s) || pos - secondStart != 2 || pos != text.size()) return false;
-  }
-  if (h > 23 || m > 59 || s > 59) return false;
+  if (!TimePart(t.substr(0, colon1), 1, 23, h) || !TimePart(minute, 2, 59, m)) return false;
+  if (colon2 != std::string_view::npos && !TimePart(t.substr(colon2 + 1), 2, 59, s)) return false;
   secondOfDay = h * 3600 + m * 60 + s;
   return true;
 }
@@ -79,16 +70,9 @@ std::string FormatTimeOfDay(int secondOfDay) {
 }
 
 bool ParseSpeed(const std::string& text, double& speed) {
-  if (text.empty() || text.size() > 32) return false;
-  for (char c : text)
-    if (!((c >= '0' && c <= '9') || c == '.')) return false;
-  errno = 0;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(v)) return false;
-  if (v < 0.01 || v > 100000) return false;
-  speed = v;
-  return true;
+  // Digits and a point only: no sign, no exponent.
+  if (text.find_first_not_of("0123456789.") != std::string::npos) return false;
+  return ParseReal(text, 0.01, 100000, speed);
 }
 
 }  // namespace kv::sim

@@ -46,7 +46,7 @@ class FakeStartupUi : public StartupUi {
     return r;
   }
 
-  bool RunNetworkSettings(LoginSettings& settings, int mode) override {
+  bool RunNetworkSettings(LoginSettings& settings, NetworkDialogMode mode) override {
     networkModes.push_back(mode);
     return networkSettings ? networkSettings(settings) : false;
   }
@@ -102,7 +102,7 @@ class FakeStartupUi : public StartupUi {
   std::vector<std::string> events;
   std::vector<std::string> messages;
   std::vector<Box> boxes;
-  std::vector<int> networkModes;
+  std::vector<NetworkDialogMode> networkModes;
   std::vector<UpdateOffer> offers;
   std::vector<Bulletin> bulletins;
   int loginDialogs = 0;

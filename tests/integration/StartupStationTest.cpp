@@ -83,7 +83,7 @@ TEST_F(StartupStationTest, LogsInLoadsTheMarketAndReachesThePushPort) {
     stationtest::ExpectStoreMatchesStation(s.store, rig.Service());
     // The station's web pages are kept; its texts for the login dialog are there.
     EXPECT_EQ(s.handshake.webPages[0].rfind("https://", 0), 0u) << s.handshake.webPages[0];
-    EXPECT_FALSE(s.handshake.Text(HandshakeSettings::kAccountLengthText).empty());
+    EXPECT_FALSE(s.handshake.Text(wire::Handshake::kAccountLengthText).empty());
   };
   const ExitActions exit = Run(ui);
   EXPECT_TRUE(exit.message.empty()) << exit.message;

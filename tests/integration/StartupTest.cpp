@@ -103,7 +103,7 @@ class LoginPeer {
  public:
   int versionResult = 0;
   bool hangUpOnVersion = false;
-  std::string connectionConstants;  // field 15 of the version reply
+  std::string connectionConstants;  // wire::VersionCheck::kConnectionValues
   std::string answerToken = ProtocolConstants::Builtin().answerToken;
   std::vector<int> loginResults{0};
   std::vector<std::string> stations;
@@ -121,7 +121,7 @@ class LoginPeer {
       case 2: {
         if (hangUpOnVersion) return false;
         const bool ok = MsgPeer::Reply(link, 2, versionResult,
-                                       {{0, "有新版本"}, {1, "必须升级"}, {2, "-12`0`400`0`0``255`公告"},
+                                       {{0, "有新版本"}, {1, "必须升级"}, {2, "-12`0`400`0`0`宋体`255`公告"},
                                         {3, "a,b,c,d,e,7"}, {4, "3000"}, {5, "更新后版本仍不对"},
                                         {15, connectionConstants}}) == 0;
         std::uint8_t c[5];
@@ -263,7 +263,8 @@ TEST_F(StartupTest, ReachesThePushPortAndTheMainWindow) {
   EXPECT_EQ(sent[3].Count(), 4);
   EXPECT_EQ(sent[4].Get(1), "测试主站");
   EXPECT_EQ(sent[4].Get(3), "旧提示");
-  // And the station: the opening data, the day, the station login with field 5 and the number.
+  // And the station: the opening data, the day, the station login with the session ticket and the
+  // login number.
   EXPECT_EQ(station.peer.Kinds(), (std::vector<std::uint8_t>{2, 3, 4}));
   const CNetMsg stationLogin = station.peer.Requests(4).at(0);
   EXPECT_EQ(stationLogin.Get(0), "31");
@@ -465,7 +466,7 @@ TEST_F(StartupTest, FailedConnectOffersTheNetworkSettingsAndRetries) {
   EXPECT_EQ(ui.boxes[0].buttons, BoxButtons::kOkCancel);
   EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Warning);
   EXPECT_TRUE(ui.boxes[0].systemModal);
-  EXPECT_EQ(ui.networkModes, (std::vector<int>{0}));
+  EXPECT_EQ(ui.networkModes, (std::vector<NetworkDialogMode>{NetworkDialogMode::kAtStartup}));
   EXPECT_EQ(ui.mainWindows.size(), 1u);
   // The settings were saved (the password protected) and read back for the retry.
   LoginSettings saved;

@@ -11,6 +11,7 @@
 #include "feed/OpeningData.h"
 #include "net/CommFile.h"
 #include "net/NetSocket.h"
+#include "net/ServerFields.h"
 #include "server/PushFrames.h"
 #include "server/TcpServer.h"
 
@@ -72,7 +73,7 @@ TEST(StationBadInput, LoginServerHangsUpOnBrokenFramesAndServesTheOthers) {
   CNetMsg manyFields(2);
   for (int i = 0; i < 16384; ++i) manyFields.Add("");
   CNetMsg wrongCheck(2);
-  wrongCheck.AddSeveral({"kvex client mutex", kClientVersionText, "", "12345"});
+  wrongCheck.AddSeveral({wire::kClientMutexName, kClientVersionText, "", "12345"});
   CNetMsg stranger(2);
   stranger.AddSeveral({"another program", kClientVersionText, "", std::to_string(VersionCheckNumber(kClientVersionText))});
 

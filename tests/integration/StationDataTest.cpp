@@ -99,7 +99,7 @@ TEST(StationData, DataPortRefusesRequestsWithoutAValidLogin) {
   ASSERT_EQ(client.data.SendMsg(msg), 0);
   EXPECT_EQ(client.data.RecvMsg(msg), 1);
   msg = CNetMsg(4);
-  msg.AddSeveral({client.field5, "77"});
+  msg.AddSeveral({client.sessionTicket, "77"});
   ASSERT_EQ(client.data.SendMsg(msg), 0);
   EXPECT_EQ(client.data.RecvMsg(msg), 1);
 

@@ -4,13 +4,15 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
-#include "market/Catalogue.h"
 #include "analysis/Merge.h"
+#include "app/ServerReplies.h"
+#include "base/Number.h"
 #include "feed/OpeningData.h"
+#include "market/Catalogue.h"
 #include "market/RecordCodec.h"
 #include "net/ClientVersion.h"
+#include "net/ServerFields.h"
 #include "platform/DateTime.h"
 #include "server/MarketFeed.h"
 
@@ -88,39 +90,45 @@ bool StationClient::ConnectLogin() {
 }
 
 int StationClient::VersionCheck(CNetMsg& msg, const std::string& version) {
-  msg = CNetMsg(2);
-  msg.AddSeveral({"kvex client mutex", version, "", std::to_string(VersionCheckNumber(version))});
+  using wire::VersionCheck;
+  msg = CNetMsg(VersionCheck::kKind);
+  msg.Resize(VersionCheck::kRequestFields);
+  msg.Set(VersionCheck::kClientMutex, wire::kClientMutexName);
+  msg.Set(VersionCheck::kVersionText, version);
+  msg.Set(VersionCheck::kCheckNumber, std::to_string(VersionCheckNumber(version)));
   if (login.SendMsg(msg) != 0) return -2;
   const int rc = login.RecvMsg(msg);
-  std::uint8_t c[5];
-  if (rc >= 0 && ParseConnectionConstants(msg.Get(15), c)) login.SetConnectionConstants(c[0], c[1], c[2], c[3], c[4]);
+  if (rc >= 0) ApplyVersionReply(msg, versionInfo, &login);
   return rc;
 }
 
 int StationClient::Handshake(CNetMsg& msg, const std::string& token) {
-  msg = CNetMsg(5);
-  msg.AddSeveral({token, ""});
+  msg = CNetMsg(wire::Handshake::kKind);
+  msg.Resize(wire::Handshake::kRequestFields);
+  msg.Set(wire::Handshake::kClientToken, token);
   if (login.SendMsg(msg) != 0) return -2;
-  return login.RecvMsg(msg);
+  const int rc = login.RecvMsg(msg);
+  if (rc == wire::Handshake::kAccepted) ApplyHandshakeReply(msg, handshake);
+  return rc;
 }
 
 int StationClient::Login(const std::string& account, const std::string& password, CNetMsg& msg) {
-  msg = CNetMsg(6);
-  msg.AddSeveral({"", "", account, password});
+  using wire::AccountLogin;
+  msg = CNetMsg(AccountLogin::kKind);
+  msg.Resize(AccountLogin::kRequestFields);
+  msg.Set(AccountLogin::kAccount, account);
+  msg.Set(AccountLogin::kPassword, password);
   if (login.SendMsg(msg) != 0) return -2;
   const int rc = login.RecvMsg(msg);
-  if (rc != 0) return rc;
-  display = msg.Get(1);
-  loginValue = std::atof(msg.Get(2).c_str());
-  field5 = msg.Get(5);
-  maxLoad = std::atoi(msg.Get(8).c_str());
+  if (rc != AccountLogin::kLoggedIn) return rc;
+  LoginValues values;
+  ApplyLoginReply(msg, values);
+  display = values.displayName;
+  loginValue = values.realNumber;
+  sessionTicket = std::to_string(values.sessionTicket);
+  maxLoad = values.maxStationLoad;
   stations.clear();
-  for (int i = 12; i < msg.Count(); ++i) {
-    CStrList parts;
-    parts.Split(msg.Get(i), ',');
-    if (parts.Count() != 4) continue;
-    stations.push_back(Listing{std::atoi(parts.Get(0).c_str()), parts.Get(1), parts.Get(2), std::atoi(parts.Get(3).c_str())});
-  }
+  for (const StationEntry& e : values.stations) stations.push_back(Listing{e.load, e.name, e.host, e.port});
   return rc;
 }
 
@@ -134,14 +142,14 @@ bool StationClient::ConnectStation(int index) {
 }
 
 int StationClient::CodeList(CNetMsg& msg, bool* catalogueRead) {
-  msg = CNetMsg(15);
-  msg.AddSeveral({"", "", "", ""});
+  msg = CNetMsg(wire::CodeList::kKind);
+  msg.Resize(wire::CodeList::kRequestFields);
   if (login.SendMsg(msg) != 0) return -2;
   const int rc = login.RecvMsg(msg);
   if (catalogueRead) *catalogueRead = false;
-  if (rc != 0) return rc;
+  if (rc != wire::kSuccess) return rc;
   CStrList codes;
-  codes.Split(msg.Get(3), ',');
+  codes.Split(msg.Get(wire::CodeList::kCodes), wire::kListSeparator);
   store.codesToLoad.clear();
   for (int i = 0; i < codes.Count(); ++i) store.codesToLoad.push_back(codes.Get(i));
   const bool read = login.Reader() && ReadCatalogue(*login.Reader(), store.catalogue);
@@ -159,22 +167,29 @@ std::string StationClient::LoadOpening() {
 }
 
 int StationClient::Hints(const std::string& newest, CNetMsg& msg) {
-  msg = CNetMsg(16);
-  const std::string name = station >= 0 ? stations[static_cast<std::size_t>(station)].name : std::string();
-  msg.AddSeveral({"", name, "", newest});
+  using wire::HintExchange;
+  msg = CNetMsg(HintExchange::kKind);
+  msg.Resize(HintExchange::kRequestFields);
+  msg.Set(HintExchange::kStationName, station >= 0 ? stations[static_cast<std::size_t>(station)].name : std::string());
+  msg.Set(HintExchange::kNewestHint, newest);
   if (login.SendMsg(msg) != 0) return -2;
   const int rc = login.RecvMsg(msg);
-  if (rc == 0) loginNumber = static_cast<std::uint16_t>(std::strtoul(msg.Get(3).c_str(), nullptr, 10));
+  int number = 0;
+  if (rc == wire::kSuccess && ParseDecimal(msg.Get(HintExchange::kLoginNumber), 0, 65535, number))
+    loginNumber = static_cast<std::uint16_t>(number);
   return rc;
 }
 
 int StationClient::StationLogin(CNetMsg& msg) {
-  msg = CNetMsg(4);
-  msg.AddSeveral({field5, std::to_string(loginNumber)});
+  using wire::StationLogin;
+  msg = CNetMsg(StationLogin::kKind);
+  msg.Resize(StationLogin::kRequestFields);
+  msg.Set(StationLogin::kSessionTicket, sessionTicket);
+  msg.Set(StationLogin::kLoginNumber, std::to_string(loginNumber));
   if (data.SendMsg(msg) != 0) return -2;
   const int rc = data.RecvMsg(msg);
   data.Close();
-  if (rc == 0) pushPort = std::atoi(msg.Get(1).c_str());
+  if (rc == wire::kSuccess) ParseDecimal(msg.Get(StationLogin::kPushPort), 1, 65535, pushPort);
   return rc;
 }
 
@@ -238,8 +253,10 @@ bool SendNotice(int port, const std::string& loginNumber, const std::string& mod
   CMsgSocket s;
   std::string error;
   if (s.Connect("127.0.0.1", port, kConnUdp, error) != 0) return false;
-  CNetMsg msg(kPushNotice);
-  msg.AddSeveral({loginNumber, mode});
+  CNetMsg msg(wire::PushNotice::kKind);
+  msg.Resize(wire::PushNotice::kRequestFields);
+  msg.Set(wire::PushNotice::kLoginNumber, loginNumber);
+  msg.Set(wire::PushNotice::kMode, mode);
   return s.SendMsg(msg) == 0;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Session.h"
 #include "app/UpdateCycle.h"
 #include "display/HqListModel.h"
 #include "market/HqData.h"
@@ -72,9 +73,13 @@ class StationClient {
   explicit StationClient(StationRig& rig, const std::string& appFolder);
 
   bool ConnectLogin();
+  // A reply (any result but a failure) goes through the client's own reading, ApplyVersionReply,
+  // which also switches the login connection to the reply's per-connection values.
   int VersionCheck(CNetMsg& reply, const std::string& version);
+  // On result 0 the reply goes through ApplyHandshakeReply.
   int Handshake(CNetMsg& reply, const std::string& token);
-  // On result 0 the login values are kept (display name, real number, field 5, station list).
+  // On result 0 the login values are kept as the client's ApplyLoginReply reads them (display
+  // name, login value, session ticket, maximum load, station list).
   int Login(const std::string& account, const std::string& password, CNetMsg& reply);
   bool ConnectStation(int index);
   // On result 0 the codes and the catalogue (read from the same frame) go into the store; false
@@ -97,7 +102,9 @@ class StationClient {
   std::string appFolder;
   std::string display;
   double loginValue = 0;
-  std::string field5;
+  VersionInfo versionInfo;
+  HandshakeSettings handshake;
+  std::string sessionTicket;
   int maxLoad = 0;
   std::vector<Listing> stations;
   int station = -1;

@@ -5,7 +5,9 @@
 #include "StationHarness.h"
 #include "market/Catalogue.h"
 #include "feed/DayFile.h"
+#include "app/ServerReplies.h"
 #include "net/ClientVersion.h"
+#include "net/ServerFields.h"
 #include "base/StrList.h"
 #include "platform/Platform.h"
 
@@ -37,7 +39,7 @@ TEST(StationLogin, StartUpSequenceFromVersionCheckToStationLogin) {
   EXPECT_EQ(SplitOn(msg.Get(15), ' ').Count(), 5) << msg.Get(15);
   EXPECT_EQ(SplitOn(msg.Get(3), ',').Count(), 6) << "five texts and a number";
 
-  // Step 8: the answer token, web pages, intervals, titles and the texts of fields 20 and 21.
+  // Step 8: the answer token, web pages, intervals, titles and the two length texts.
   ASSERT_EQ(client.Handshake(msg, kClientToken), 0) << msg.text;
   EXPECT_EQ(msg.Get(7), ProtocolConstants::Builtin().answerToken);
   const CStrList pages = SplitOn(msg.Get(0), ',');
@@ -57,7 +59,7 @@ TEST(StationLogin, StartUpSequenceFromVersionCheckToStationLogin) {
   ASSERT_EQ(client.Login(kTrader1.name, kTrader1.password, msg), 0) << msg.text;
   EXPECT_EQ(client.display, kTrader1.display);
   EXPECT_GT(client.loginValue, 0);
-  EXPECT_FALSE(client.field5.empty());
+  EXPECT_FALSE(client.sessionTicket.empty());
   EXPECT_EQ(client.maxLoad, 500);
   ASSERT_EQ(client.stations.size(), 2u);
   for (int k = 0; k < 2; ++k) {
@@ -100,6 +102,69 @@ TEST(StationLogin, StartUpSequenceFromVersionCheckToStationLogin) {
   // Step 14: the station login gives the push port of the chosen station.
   ASSERT_EQ(client.StationLogin(msg), 0) << msg.text;
   EXPECT_EQ(client.pushPort, rig.Service().PushPort(1));
+}
+
+// The station's lists (bulletin, update window, web pages, titles, station entries) read by the
+// client's own reading of the replies: every part lands in its place, whatever the texts hold.
+TEST(StationLogin, TheClientReadsEveryListOfTheStationInItsPlace) {
+  const struct {
+    const char* what;
+    const char* bulletin;  // GBK; empty: the station's own
+    const char* webBase;
+    int stations;
+    const char* update;  // a control command
+  } cases[] = {
+      {"built-in texts, two stations", "", "https://www.example.com/kvex/", 2, "update 0"},
+      {"a bulletin with commas and blanks", "停牌公告, 明日  恢复交易,,", "http://k.example/base", 1, "update 1 03.09.06.08"},
+      {"eight stations, a required update", "公告", "https://k.example/a/b/", 8, "update 2 03.09.06.09"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StationRig rig([&](station::StationOptions& o) {
+      o.bulletin = c.bulletin;
+      o.webBase = c.webBase;
+      o.stations = c.stations;
+    });
+    ASSERT_TRUE(rig.Started());
+    ASSERT_EQ(rig.Service().Execute(c.update).rfind("ok", 0), 0u);
+    StationClient client(rig, rig.Folder());
+    CNetMsg msg;
+    ASSERT_TRUE(client.ConnectLogin());
+    ASSERT_GE(client.VersionCheck(msg, kClientVersionText), 0) << msg.text;
+    ASSERT_EQ(client.Handshake(msg, kClientToken), 0) << msg.text;
+    ASSERT_EQ(client.Login(kTrader1.name, kTrader1.password, msg), 0) << msg.text;
+
+    const Bulletin& b = client.versionInfo.bulletin;
+    EXPECT_EQ(b.text, *c.bulletin ? std::string(c.bulletin) : "欢迎使用岚翎权证！本服务的行情由模拟器生成，仅供演示与测试。");
+    EXPECT_EQ(b.face, "宋体");
+    EXPECT_EQ(b.height, -12);
+    EXPECT_EQ(b.weight, 400);
+    EXPECT_TRUE(b.hasColour);
+    const UpdateOffer offer = MakeUpdateOffer(client.versionInfo, 1);
+    EXPECT_EQ(offer.texts[0].rfind("新版本 ", 0), 0u) << offer.texts[0];
+    for (const std::string& t : offer.texts) EXPECT_FALSE(t.empty());
+    EXPECT_EQ(offer.number, 3);
+    EXPECT_EQ(offer.delayMs, 3000);
+
+    std::string base = c.webBase;
+    if (base.back() != '/') base += '/';
+    const HandshakeSettings& hs = client.handshake;
+    EXPECT_EQ(hs.webPages[wire::Handshake::kHomePage], base);
+    EXPECT_EQ(hs.webPages[wire::Handshake::kNoticePage], base + "notice.html");
+    EXPECT_EQ(hs.webPages[wire::Handshake::kBulletinPage], base + "bulletin.html");
+    for (const std::string& page : hs.webPages) EXPECT_EQ(page.rfind(base, 0), 0u) << page;
+    EXPECT_EQ(hs.loginTitle, "岚翎权证 - 用户登陆");
+    EXPECT_EQ(hs.stationTitle, "岚翎权证 - 选择行情主站");
+    EXPECT_EQ(hs.mainTitle, "岚翎权证");
+    EXPECT_FALSE(hs.Text(wire::Handshake::kAccountLengthText).empty());
+
+    ASSERT_EQ(client.stations.size(), static_cast<std::size_t>(c.stations));
+    for (int k = 0; k < c.stations; ++k) {
+      EXPECT_EQ(client.stations[k].address, "127.0.0.1");
+      EXPECT_EQ(client.stations[k].port, rig.Service().DataPort(k));
+      EXPECT_EQ(client.stations[k].load, 0);
+    }
+  }
 }
 
 TEST(StationLogin, LoginResultsAndTheirTexts) {
@@ -268,7 +333,7 @@ TEST(StationLogin, EveryLoginGetsItsOwnLoginNumberAndSecrets) {
   ASSERT_TRUE(a.StartUp(kTrader1, 0));
   ASSERT_TRUE(b.StartUp(kTrader2, 0));
   EXPECT_NE(a.loginNumber, b.loginNumber);
-  EXPECT_NE(a.field5, b.field5);
+  EXPECT_NE(a.sessionTicket, b.sessionTicket);
   EXPECT_NE(a.loginValue, b.loginValue);
   EXPECT_EQ(a.pushPort, b.pushPort);
 }

@@ -186,18 +186,18 @@ TEST(MarketSim, CatalogueHoldsBelievableWarrants) {
       // Texts fit their fields of the catalogue's wire layout.
       EXPECT_TRUE(!w.name.empty() && w.name.size() <= 10);
       EXPECT_TRUE(!w.stockName.empty() && w.stockName.size() <= 10);
-      EXPECT_LE(w.text1.size(), 8u);
-      EXPECT_LE(w.text2.size(), 6u);
-      EXPECT_LE(w.text3.size(), 6u);
-      calls += w.text1 == "认购";
-      puts += w.text1 == "认沽";
+      EXPECT_LE(w.callPut.size(), 8u);
+      EXPECT_LE(w.settlement.size(), 6u);
+      EXPECT_LE(w.exerciseStyle.size(), 6u);
+      calls += w.callPut == "认购";
+      puts += w.callPut == "认沽";
       EXPECT_GT(w.exerciseRatio, 0.0f);
       EXPECT_GT(w.strikePrice, 0.0f);
       EXPECT_GT(w.issueQuantity, 0u);
       EXPECT_LT(w.issueDate, sim->History()[0]->date);
       EXPECT_LE(w.exerciseStart, w.exerciseEnd);
       EXPECT_LE(w.issueDate, w.exerciseStart);
-      EXPECT_LT(w.otherDate, w.exerciseEnd);
+      EXPECT_LT(w.lastTradingDay, w.exerciseEnd);
       EXPECT_GT(w.exerciseEnd, day.date + 30);
     }
     EXPECT_EQ(calls + puts, count);
@@ -471,7 +471,7 @@ TEST(MarketSim, WarrantsAreLeveragedOnTheirStocks) {
     const double n = static_cast<double>(a.size() - 1);
     const double va = saa / n - sa * sa / n / n, vb = sbb / n - sb * sb / n / n, cov = sab / n - sa * sb / n / n;
     const double corr = cov / std::sqrt(va * vb);
-    const bool call = w.text1 == "认购";
+    const bool call = w.callPut == "认购";
     followers += call ? corr > 0.3 : corr < -0.3;  // calls follow their stock, puts oppose it
     leverage += std::sqrt(va / vb);
   }

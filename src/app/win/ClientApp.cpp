@@ -92,7 +92,7 @@ std::string CClientApp::DownloadPage() const {
   return kBuiltinDownloadPage;
 }
 
-bool CClientApp::RunNetworkSettings(LoginSettings& settings, int mode) {
+bool CClientApp::RunNetworkSettings(LoginSettings& settings, NetworkDialogMode mode) {
   LoginSettings edited = settings;
   CNetSetDlg dlg(edited, mode, DownloadPage(), nullptr);
   dlg.SetInstance(instance_);

@@ -34,7 +34,7 @@ class CClientApp : public StartupUi {
   BoxResult CaptionedBox(const std::string& text, const std::string& title,
                          const std::string& captions, BoxButtons buttons, MsgIcon icon,
                          bool systemModal) override;
-  bool RunNetworkSettings(LoginSettings& settings, int mode) override;
+  bool RunNetworkSettings(LoginSettings& settings, NetworkDialogMode mode) override;
   UpdateChoice RunUpdateWindow(const UpdateOffer& offer, const Bulletin& bulletin) override;
   bool RunLoginDialog(LoginFlow& flow) override;
   bool RunStationDialog(StationFlow& flow) override;

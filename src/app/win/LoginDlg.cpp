@@ -3,15 +3,16 @@
 #include "app/win/DialogLook.h"
 #include "app/win/NetSetDlg.h"
 #include "dialogs/startup.h"
+#include "net/ServerFields.h"
 
 namespace kv {
 
 namespace {
-// Web pages of the handshake opened by the dialog's pictures and labels.
-constexpr int kPageHome = 0;
-constexpr int kPageNotice = 2;
-constexpr int kPageBulletin = 5;
+constexpr int kPageHome = wire::Handshake::kHomePage;
+constexpr int kPageNotice = wire::Handshake::kNoticePage;
+constexpr int kPageBulletin = wire::Handshake::kBulletinPage;
 
+// A web page of the handshake, opened by the dialog's pictures and labels.
 const std::string& Page(const ClientSession& session, int n) {
   return session.handshake.webPages[static_cast<std::size_t>(n)];
 }
@@ -142,7 +143,7 @@ void CLoginDlg::NetworkSettings() {
   ShowWindow(Hwnd(), SW_HIDE);
   LoginSettings edited = session_.settings;
   const std::string& page = Page(session_, kPageHome);
-  CNetSetDlg dlg(edited, 1, page, nullptr);
+  CNetSetDlg dlg(edited, NetworkDialogMode::kFromLogin, page, nullptr);
   if (dlg.DoModal() == IDOK) {
     session_.settings = edited;
     flow_.NetworkSettingsAccepted(&Messages());

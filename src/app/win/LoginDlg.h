@@ -1,5 +1,6 @@
-// The login dialog (resource 146) over its model LoginFlow: the remembered accounts, the
-// automatic login countdown, the keep-alive on timer 9, the login exchange and its answers.
+// The login dialog (IDD_LOGIN) over its model LoginFlow: the remembered accounts, the automatic
+// login countdown, the keep-alive on the timer LoginFlow::kTimerId, the login exchange and its
+// answers.
 #pragma once
 
 #include <string>

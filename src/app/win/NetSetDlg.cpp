@@ -1,9 +1,9 @@
 #include "app/win/NetSetDlg.h"
 
-#include <cstdlib>
 #include <utility>
 
 #include "app/win/DialogLook.h"
+#include "base/Number.h"
 #include "dialogs/startup.h"
 
 namespace kv {
@@ -13,7 +13,7 @@ const int kProxyFields[] = {IDC_NET_HOST, IDC_NET_PORT, IDC_NET_USER, IDC_NET_PA
 const char* const kServers[] = {"默认服务器(推荐)", "电信服务器", "网通服务器"};
 }  // namespace
 
-CNetSetDlg::CNetSetDlg(LoginSettings& settings, int mode, std::string downloadPage, HWND parent)
+CNetSetDlg::CNetSetDlg(LoginSettings& settings, NetworkDialogMode mode, std::string downloadPage, HWND parent)
     : CSkinDialog(IDD_NETSET, parent, kSettingsBackground),
       settings_(settings),
       mode_(mode),
@@ -27,7 +27,7 @@ BOOL CNetSetDlg::OnInitDialog() {
   cancel_.Attach(Hwnd(), IDCANCEL);
   cancel_.LoadStandardBitmaps();
   password_.Attach(Hwnd(), IDC_NET_PASSWORD);
-  if (mode_ == 1) {
+  if (mode_ == NetworkDialogMode::kFromLogin) {
     SetItemText(IDOK, "重新登陆");
     SetItemText(IDCANCEL, "返  回");
   }
@@ -65,7 +65,7 @@ void CNetSetDlg::OnOK() {
   settings_.serverChoice = choice < 0 ? 0 : choice;
   settings_.useProxy = GetCheck(IDC_NET_SOCKS5) == BST_CHECKED;
   settings_.proxyHost = GetItemText(IDC_NET_HOST);
-  settings_.proxyPort = std::atoi(GetItemText(IDC_NET_PORT).c_str());
+  settings_.proxyPort = DecimalPrefix(GetItemText(IDC_NET_PORT));
   settings_.proxyUser = GetItemText(IDC_NET_USER);
   settings_.proxyPassword = CSafeEdit::ReadText(Item(IDC_NET_PASSWORD));
   EndDialog(IDOK);

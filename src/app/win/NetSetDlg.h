@@ -1,6 +1,6 @@
-// The network settings dialog (resource 234): the login server choice and the SOCKS5 proxy. Mode
-// 0 at start-up ("重新连接" / "退  出"), mode 1 from the login dialog ("重新登陆" / "返  回"). OK
-// puts the input into the settings; the caller saves them. Cancel changes nothing.
+// The network settings dialog (IDD_NETSET): the login server choice and the SOCKS5 proxy. Its
+// mode names its two buttons (NetworkDialogMode). OK puts the input into the settings; the caller
+// saves them. Cancel changes nothing.
 #pragma once
 
 #include <string>
@@ -15,7 +15,7 @@ namespace kv {
 class CNetSetDlg : public CSkinDialog {
  public:
   // downloadPage: opened by the label at the top (http:// or https:// only).
-  CNetSetDlg(LoginSettings& settings, int mode, std::string downloadPage, HWND parent);
+  CNetSetDlg(LoginSettings& settings, NetworkDialogMode mode, std::string downloadPage, HWND parent);
 
  protected:
   BOOL OnInitDialog() override;
@@ -27,7 +27,7 @@ class CNetSetDlg : public CSkinDialog {
   void ApplyProxyRule();
 
   LoginSettings& settings_;
-  int mode_;
+  NetworkDialogMode mode_;
   std::string downloadPage_;
   CBitmapButtonEx ok_;
   CBitmapButtonEx cancel_;

@@ -4,12 +4,13 @@
 
 #include "app/win/DialogLook.h"
 #include "dialogs/startup.h"
+#include "net/ServerFields.h"
 
 namespace kv {
 
 namespace {
-constexpr int kPageHome = 0;
-constexpr int kPageBulletin = 5;
+constexpr int kPageHome = wire::Handshake::kHomePage;
+constexpr int kPageBulletin = wire::Handshake::kBulletinPage;
 }  // namespace
 
 CSiteDlg::CSiteDlg(StationFlow& flow, ClientSession& session, HWND parent)

@@ -1,6 +1,6 @@
-// The station selection dialog (resource 209) over its model StationFlow: the stations sorted by
-// load, the last station chosen, the keep-alive on timer 14, the skip option and the connection to
-// the chosen station.
+// The station selection dialog (IDD_SITE) over its model StationFlow: the stations sorted by load,
+// the last station chosen, the keep-alive on the timer StationFlow::kTimerId, the skip option and
+// the connection to the chosen station.
 #pragma once
 
 #include "app/LoginFlow.h"

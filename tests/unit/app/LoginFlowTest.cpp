@@ -7,8 +7,9 @@
 #include "app/LoginFlow.h"
 #include "app/StoredSecret.h"
 #include "app/UpdaterCommands.h"
-#include "integration/StartupPeer.h"
 #include "base/Progress.h"
+#include "integration/StartupPeer.h"
+#include "net/ServerFields.h"
 
 namespace kv {
 namespace {
@@ -36,15 +37,15 @@ struct FakeTiming {
   }
 };
 
-// Answers kind 6 with the next scripted result (the success reply names two stations), and
-// kind 255 with an empty reply.
+// Answers the login with the next scripted result (the success reply names two stations), and the
+// keep-alive with an empty reply.
 class LoginServer {
  public:
   std::vector<int> results{0};
   std::size_t next = 0;
   MsgPeer peer{[this](CMsgSocket& link, CNetMsg& request) {
-    if (request.type == kKindKeepAlive) return MsgPeer::Reply(link, kKindKeepAlive, 0, {}) == 0;
-    if (request.type != LoginFlow::kKindLogin) return false;
+    if (request.type == wire::kKeepAliveKind) return MsgPeer::Reply(link, wire::kKeepAliveKind, 0, {}) == 0;
+    if (request.type != wire::AccountLogin::kKind) return false;
     const int result = next < results.size() ? results[next++] : 0;
     if (result != 0) return MsgPeer::Reply(link, 6, result, {}, "服务器说明 " + std::to_string(result)) == 0;
     return MsgPeer::Reply(link, 6, 0,
@@ -128,7 +129,7 @@ TEST_F(LoginFlowTest, KeepAliveGoesOutOnceTheIntervalHasPassed) {
   EXPECT_TRUE(server.peer.Requests().empty());
   clock.now += 1;
   EXPECT_EQ(flow.OnTimer(), TimerAction::kNone);
-  ASSERT_EQ(server.peer.Kinds(), (std::vector<std::uint8_t>{kKindKeepAlive}));
+  ASSERT_EQ(server.peer.Kinds(), (std::vector<std::uint8_t>{wire::kKeepAliveKind}));
   EXPECT_EQ(server.peer.Requests()[0].Count(), 0);
   clock.now += 800;
   flow.OnTimer();
@@ -177,7 +178,7 @@ TEST_F(LoginFlowTest, LengthsAreCheckedBeforeAnythingIsSent) {
   server.results = {3, 3, 3, 3};
   for (const auto& ok : {std::make_pair("abcd", "pass"), std::make_pair("abcdefghijkl", "0123456789abcdef")})
     EXPECT_EQ(flow.Login(ok.first, ok.second).outcome, LoginFlow::Outcome::kRefused);
-  const std::vector<CNetMsg> sent = server.peer.Requests(LoginFlow::kKindLogin);
+  const std::vector<CNetMsg> sent = server.peer.Requests(wire::AccountLogin::kKind);
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[1].Count(), 4);
   EXPECT_EQ(sent[1].Get(0), "");
@@ -230,7 +231,7 @@ TEST_F(LoginFlowTest, SuccessTakesTheValuesAndRemembersTheAccount) {
   EXPECT_EQ(a.outcome, LoginFlow::Outcome::kLoggedIn);
   EXPECT_EQ(session.account.displayName, "张三");
   EXPECT_DOUBLE_EQ(session.account.realNumber, 12.5);
-  EXPECT_EQ(session.account.field5, 77);
+  EXPECT_EQ(session.account.sessionTicket, 77);
   EXPECT_EQ(session.account.maxStationLoad, 100);
   EXPECT_EQ(session.account.stations.size(), 2u);
   EXPECT_TRUE(session.account.skipStationPage);

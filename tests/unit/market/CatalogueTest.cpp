@@ -12,16 +12,16 @@ WarrantInfo Sample(int i) {
   WarrantInfo w;
   w.code = "sz03100" + std::to_string(i);
   w.name = "深发SFC" + std::to_string(i);  // GBK: two characters and four ASCII bytes
-  w.text1 = "abcdefg";
+  w.callPut = "认购";
   w.stockCode = "sz000001";
   w.stockName = "深发展Ａ";
-  w.text2 = "x1";
-  w.text3 = "y22";
+  w.settlement = "实物";
+  w.exerciseStyle = "欧式";
   w.issueQuantity = 200000u + static_cast<unsigned>(i);
   w.exerciseRatio = 1.0f;
   w.strikePrice = 19.0f;
   EXPECT_TRUE(ParseDate("2007-06-29", w.issueDate));
-  EXPECT_TRUE(ParseDate("2007-07-01", w.otherDate));
+  EXPECT_TRUE(ParseDate("2007-07-01", w.lastTradingDay));
   EXPECT_TRUE(ParseDate("2008-06-23", w.exerciseStart));
   EXPECT_TRUE(ParseDate("2008-06-27", w.exerciseEnd));
   return w;
@@ -30,16 +30,16 @@ WarrantInfo Sample(int i) {
 void ExpectSame(const WarrantInfo& a, const WarrantInfo& b) {
   EXPECT_EQ(a.code, b.code);
   EXPECT_EQ(a.name, b.name);
-  EXPECT_EQ(a.text1, b.text1);
+  EXPECT_EQ(a.callPut, b.callPut);
   EXPECT_EQ(a.stockCode, b.stockCode);
   EXPECT_EQ(a.stockName, b.stockName);
-  EXPECT_EQ(a.text2, b.text2);
-  EXPECT_EQ(a.text3, b.text3);
+  EXPECT_EQ(a.settlement, b.settlement);
+  EXPECT_EQ(a.exerciseStyle, b.exerciseStyle);
   EXPECT_EQ(a.issueQuantity, b.issueQuantity);
   EXPECT_EQ(a.exerciseRatio, b.exerciseRatio);
   EXPECT_EQ(a.strikePrice, b.strikePrice);
   EXPECT_EQ(a.issueDate, b.issueDate);
-  EXPECT_EQ(a.otherDate, b.otherDate);
+  EXPECT_EQ(a.lastTradingDay, b.lastTradingDay);
   EXPECT_EQ(a.exerciseStart, b.exerciseStart);
   EXPECT_EQ(a.exerciseEnd, b.exerciseEnd);
 }
@@ -53,7 +53,10 @@ TEST(Catalogue, RoundTripAndWireLayout) {
   EXPECT_EQ(std::string(b.data(), 4), std::string("\x03\x00\x00\x00", 4));
   const char* e = b.data() + 4;
   EXPECT_STREQ(e + 0, "sz031001");
+  EXPECT_STREQ(e + 20, "认购");
   EXPECT_STREQ(e + 28, "sz000001");
+  EXPECT_STREQ(e + 48, "实物");
+  EXPECT_STREQ(e + 54, "欧式");
   std::uint32_t quantity;
   std::memcpy(&quantity, e + 60, 4);
   EXPECT_EQ(quantity, 200001u);
@@ -63,6 +66,9 @@ TEST(Catalogue, RoundTripAndWireLayout) {
   std::memcpy(&issue, e + 76, 8);
   EXPECT_EQ(status, 0u);
   EXPECT_EQ(FormatDate(issue), "2007-06-29");
+  double lastTradingDay;
+  std::memcpy(&lastTradingDay, e + 84 + 4, 8);
+  EXPECT_EQ(FormatDate(lastTradingDay), "2007-07-01");
 
   std::vector<WarrantInfo> got;
   MemoryReader in(b + "next");
@@ -88,7 +94,7 @@ TEST(Catalogue, TextFieldsAndDates) {
 
   // A date whose status is not valid, or whose value is no date, reads as none.
   WarrantInfo w = Sample(1);
-  w.otherDate = 0;
+  w.lastTradingDay = 0;
   MemoryWriter out;
   ASSERT_TRUE(WriteWarrantInfo(out, w));
   std::string b = out.Data();
@@ -101,7 +107,7 @@ TEST(Catalogue, TextFieldsAndDates) {
   MemoryReader in(b);
   WarrantInfo back;
   ASSERT_TRUE(ReadWarrantInfo(in, back));
-  EXPECT_EQ(back.otherDate, 0);
+  EXPECT_EQ(back.lastTradingDay, 0);
   EXPECT_EQ(back.exerciseStart, 0);
   EXPECT_EQ(back.exerciseEnd, 0);
   EXPECT_EQ(back.issueDate, w.issueDate);
