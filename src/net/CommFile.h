@@ -74,7 +74,8 @@ class CCommFile {
   std::uint8_t recvKey_ = 0;
 };
 
-// Reads through a 4096-byte buffer; each refill is one chunk read from the file.
+// Reads through a 4096-byte buffer; each refill is one chunk read from the file. The buffered
+// bytes are the reader's window, so the typed reads of a record take them without a call.
 class CCommReader : public ByteReader {
  public:
   static constexpr std::size_t kBufferSize = 4096;
@@ -82,14 +83,11 @@ class CCommReader : public ByteReader {
   explicit CCommReader(CCommFile& file) : file_(file), buffer_(kBufferSize) {}
   bool ReadBytes(void* dst, std::size_t n) override;
   // Drops whatever is still buffered, so the next read starts with a fresh chunk.
-  void Discard() { pos_ = end_ = 0; }
-  std::size_t Buffered() const { return end_ - pos_; }
+  void Discard() { next_ = limit_ = nullptr; }
 
  private:
   CCommFile& file_;
   std::vector<std::uint8_t> buffer_;
-  std::size_t pos_ = 0;
-  std::size_t end_ = 0;
 };
 
 // Writes through a 4096-byte buffer; a full buffer is handed to the file as one chunk when more
