@@ -173,8 +173,8 @@ class HqListModel {
   bool ToggleWatched(int row);
   bool WatchAll();
   bool InvertWatched();
-  // "code," for every unticked warrant (edit kUntickedEditId). Codes of warrants that have no row at the
-  // moment are kept, so a tick given before a warrant shows up today is not lost.
+  // "code," for every unticked warrant (edit kUntickedEditId). Codes of warrants that have no row
+  // at the moment are kept, so a tick given before a warrant shows up today is not lost.
   const std::string& UntickedCodes() const { return untickedCodes_; }
   // Applies a saved text to the rows there are and to every row made later.
   void SetUntickedCodes(const std::string& text);

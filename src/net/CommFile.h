@@ -3,11 +3,11 @@
 // kBufferSize bytes over it, so a chunk is one buffer fill or one buffer flush; CMsgStream frames
 // CNetMsg records on top of them.
 //
-// A frame starts with a header of CCommFile::kHeaderSize bytes. On the first chunk of a frame the writer fills header
-// bytes 0 to 4 from two random bytes and the constants C0, C1, C2, and picks the frame's key from
-// the key table by bytes 0, 1 and 3; every later byte of the frame is XORed with that key. The
-// reader checks the same relations on the first chunk it reads for a frame and derives the key
-// the same way. Bytes 5 and 6 (the markers) stay plain.
+// A frame starts with a header of CCommFile::kHeaderSize bytes. On the first chunk of a frame the
+// writer fills header bytes 0 to 4 from two random bytes and the constants C0, C1, C2, and picks
+// the frame's key from the key table by bytes 0, 1 and 3; every later byte of the frame is XORed
+// with that key. The reader checks the same relations on the first chunk it reads for a frame and
+// derives the key the same way. Bytes 5 and 6 (the markers) stay plain.
 #pragma once
 
 #include <cstddef>
@@ -74,8 +74,8 @@ class CCommFile {
   std::uint8_t recvKey_ = 0;
 };
 
-// Reads through a buffer of kBufferSize bytes; each refill is one chunk read from the file. The buffered
-// bytes are the reader's window, so the typed reads of a record take them without a call.
+// Reads through a buffer of kBufferSize bytes; each refill is one chunk read from the file. The
+// buffered bytes are the reader's window, so the typed reads of a record take them without a call.
 class CCommReader : public ByteReader {
  public:
   static constexpr std::size_t kBufferSize = 4096;
@@ -90,8 +90,8 @@ class CCommReader : public ByteReader {
   std::vector<std::uint8_t> buffer_;
 };
 
-// Writes through a buffer of kBufferSize bytes; a full buffer is handed to the file as one chunk when more
-// bytes arrive, and Flush hands down what is left.
+// Writes through a buffer of kBufferSize bytes; a full buffer is handed to the file as one chunk
+// when more bytes arrive, and Flush hands down what is left.
 class CCommWriter : public ByteWriter {
  public:
   static constexpr std::size_t kBufferSize = 4096;
