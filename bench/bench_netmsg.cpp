@@ -1,12 +1,13 @@
-// The cost of one pushed update on each side of the link: a kind-100 record naming 100 warrants,
-// followed in the same frame by 100 quote records with two order-book levels per side (about
-// 3.4 KB, one datagram), encoded and scrambled by the sender, descrambled and decoded by the
-// receiver.
+// The cost of one pushed update on each side of the link: a kPushQuotes record naming kRecords
+// warrants, followed in the same frame by kRecords quote records with two order-book levels per
+// side (about 3.4 KB, one datagram), encoded and scrambled by the sender, descrambled and decoded
+// by the receiver.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
 
+#include "feed/HqClient.h"
 #include "net/CommFile.h"
 #include "net/NetMsg.h"
 #include "net/ProtocolConstants.h"
@@ -34,7 +35,7 @@ class LoopLink : public kv::CommLink {
 };
 
 kv::CNetMsg PushHead() {
-  kv::CNetMsg head(100);
+  kv::CNetMsg head(kv::kPushQuotes);
   head.result = 0;
   std::string keys;
   for (int i = 0; i < kRecords; ++i) {

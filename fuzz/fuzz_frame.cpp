@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "net/CommFile.h"
@@ -46,6 +47,13 @@ class FuzzLink : public kv::CommLink {
   std::string sent_;
 };
 
+// A decoded record holds C strings only: no NUL inside its text or any field.
+void CheckNoNul(const kv::CNetMsg& msg) {
+  if (msg.text.find('\0') != std::string::npos) std::abort();
+  for (int i = 0; i < msg.Count(); ++i)
+    if (msg.Get(i).find('\0') != std::string::npos) std::abort();
+}
+
 // Scrambles body as one frame, the way a peer sends it.
 std::string ScrambledFrame(const kv::ProtocolConstants& proto, const std::string& body) {
   FuzzLink capture("", 1, 1);
@@ -79,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kv::CNetMsg msg(0);
     int rc = receiver.RecvMsg(msg, true);
     for (int record = 0; rc != -2 && record < 1000; ++record) {
+      CheckNoNul(msg);
       std::uint32_t value = 0;
       if ((data[0] & 2) && !receiver.Reader().ReadU32(value)) break;
       rc = receiver.RecvMsg(msg, false);

@@ -78,6 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kv::RecFile f(&sink, folder);
   if (f.Open("in.cfg") != 1) return 0;
   if (f.Count() != static_cast<int>(kv::SplitTextLines(input).size())) std::abort();
+  // Every line is a C string: it ended at its first NUL.
+  for (int i = 0; i < f.Count(); ++i)
+    if (f.Get(i).find('\0') != std::string::npos) std::abort();
 
   const std::string sections[] = {"", "SOFT", FirstHeaderName(f), "login"};
   for (const auto& name : sections) {

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "base/Number.h"
+
 namespace kv {
 
 namespace {
@@ -36,7 +38,7 @@ std::string IndicatorEditText(const IndicatorParams& params, IndicatorField fiel
   return std::to_string(IndicatorFieldValue(params, field));
 }
 
-int ReadIndicatorEdit(const std::string& text) { return ReadDecimalPrefix(text); }
+int ReadIndicatorEdit(const std::string& text) { return DecimalPrefix(text); }
 
 void SetIndicatorField(IndicatorParams& p, IndicatorField field, int value) {
   const float real = static_cast<float>(value);

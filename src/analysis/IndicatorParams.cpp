@@ -1,10 +1,10 @@
 #include "analysis/IndicatorParams.h"
 
-#include <climits>
+#include <cfloat>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 
+#include "base/Number.h"
 #include "base/StrList.h"
 #include "storage/RecFile.h"
 
@@ -14,33 +14,13 @@ namespace {
 
 const char kSection[] = "COMMON";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The same rule for a real: sign, digits, an optional fraction and exponent. Only plain decimal
-// forms are taken, so a field can never read as "nan" and slip through the clamp.
-float ParseReal(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  const std::size_t start = i;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  std::size_t digits = 0;
-  for (; i < text.size() && IsDigit(text[i]); ++i) ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    for (; i < text.size() && IsDigit(text[i]); ++i) ++digits;
-  }
-  if (digits == 0) return 0.0f;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    std::size_t j = i + 1;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-    if (j < text.size() && IsDigit(text[j])) {
-      for (i = j; i < text.size() && IsDigit(text[i]); ++i) {
-      }
-    }
-  }
-  const std::string number = text.substr(start, i - start);
-  return static_cast<float>(std::strtod(number.c_str(), nullptr));
+// A real field by the decimal prefix rule, held within the float range so that the conversion
+// is defined; the clamp then brings it into its allowed range.
+float RealField(const std::string& text) {
+  const double v = RealPrefix(text);
+  if (v > FLT_MAX) return FLT_MAX;
+  if (v < -FLT_MAX) return -FLT_MAX;
+  return static_cast<float>(v);
 }
 
 // The comma-separated fields of a key's value (runs of commas are one separator).
@@ -60,21 +40,6 @@ std::string Format(const char* format, ...) {
 }
 
 }  // namespace
-
-int ReadDecimalPrefix(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long long value = 0;
-  for (; i < text.size() && IsDigit(text[i]); ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX) value = INT_MAX;
-  return static_cast<int>(value);
-}
 
 void IndicatorParams::Clamp() {
   if (ma1 < 1) ma1 = 1;
@@ -105,24 +70,24 @@ bool IndicatorParams::Load(const std::string& path) {
 
   CStrList f = FieldsOf(file, "MA");
   if (f.Count() == 3) {
-    ma1 = ReadDecimalPrefix(f.Get(0));
-    ma2 = ReadDecimalPrefix(f.Get(1));
-    ma3 = ReadDecimalPrefix(f.Get(2));
+    ma1 = DecimalPrefix(f.Get(0));
+    ma2 = DecimalPrefix(f.Get(1));
+    ma3 = DecimalPrefix(f.Get(2));
   }
   f = FieldsOf(file, "MACD");
   if (f.Count() == 3) {
-    macdShort = ParseReal(f.Get(0));
-    macdLong = ParseReal(f.Get(1));
-    macdMid = ParseReal(f.Get(2));
+    macdShort = RealField(f.Get(0));
+    macdLong = RealField(f.Get(1));
+    macdMid = RealField(f.Get(2));
   }
   f = FieldsOf(file, "KDJ");
   if (f.Count() == 3) {
-    kdjN = ReadDecimalPrefix(f.Get(0));
-    kdjM1 = ParseReal(f.Get(1));
-    kdjM2 = ParseReal(f.Get(2));
+    kdjN = DecimalPrefix(f.Get(0));
+    kdjM1 = RealField(f.Get(1));
+    kdjM2 = RealField(f.Get(2));
   }
   f = FieldsOf(file, "BOLL");
-  if (f.Count() >= 1) bollN = ReadDecimalPrefix(f.Get(0));
+  if (f.Count() >= 1) bollN = DecimalPrefix(f.Get(0));
 
   Clamp();
   return true;

@@ -43,11 +43,6 @@ struct IndicatorParams {
   bool operator!=(const IndicatorParams& o) const { return !(*this == o); }
 };
 
-// Decimal prefix rule of the file and of the dialog's edits: leading blanks skipped, an optional
-// sign, then digits up to the first character that does not fit; no digits give 0. Values beyond
-// int are held at its ends.
-int ReadDecimalPrefix(const std::string& text);
-
 // The process-wide set, initialised with the defaults.
 IndicatorParams& TheIndicatorParams();
 

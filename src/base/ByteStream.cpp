@@ -4,50 +4,6 @@
 
 namespace kv {
 
-bool ByteReader::ReadU16(std::uint16_t& v) {
-  unsigned char b[2];
-  if (!ReadBytes(b, 2)) return false;
-  v = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
-  return true;
-}
-
-bool ByteReader::ReadI16(std::int16_t& v) {
-  std::uint16_t u;
-  if (!ReadU16(u)) return false;
-  v = static_cast<std::int16_t>(u);
-  return true;
-}
-
-bool ByteReader::ReadU32(std::uint32_t& v) {
-  unsigned char b[4];
-  if (!ReadBytes(b, 4)) return false;
-  v = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-      (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-  return true;
-}
-
-bool ByteReader::ReadI32(std::int32_t& v) {
-  std::uint32_t u;
-  if (!ReadU32(u)) return false;
-  v = static_cast<std::int32_t>(u);
-  return true;
-}
-
-bool ByteReader::ReadF32(float& v) {
-  std::uint32_t u;
-  if (!ReadU32(u)) return false;
-  std::memcpy(&v, &u, 4);
-  return true;
-}
-
-bool ByteReader::ReadF64(double& v) {
-  std::uint32_t lo, hi;
-  if (!ReadU32(lo) || !ReadU32(hi)) return false;
-  const std::uint64_t u = (static_cast<std::uint64_t>(hi) << 32) | lo;
-  std::memcpy(&v, &u, 8);
-  return true;
-}
-
 bool ByteReader::ReadLength(std::int64_t& n) {
   std::uint8_t b;
   if (!ReadU8(b)) return false;
@@ -70,8 +26,34 @@ bool ByteReader::ReadLength(std::int64_t& n) {
 bool ByteReader::ReadString(std::string& s, std::int64_t maxLen) {
   std::int64_t n;
   if (!ReadLength(n) || n > maxLen) return false;
-  s.resize(static_cast<std::size_t>(n));
-  return n == 0 || ReadBytes(s.data(), static_cast<std::size_t>(n));
+  return ReadStringBytes(s, static_cast<std::size_t>(n), false);
+}
+
+bool ByteReader::ReadText(std::string& s, std::int64_t maxLen) {
+  std::int64_t n;
+  if (!ReadLength(n) || n > maxLen) return false;
+  return ReadStringBytes(s, static_cast<std::size_t>(n), true);
+}
+
+bool ByteReader::ReadStringBytes(std::string& s, std::size_t n, bool cutAtNul) {
+  if (n <= Buffered()) {
+    // The whole string is in the window: copied once, and only up to its end.
+    std::size_t keep = n;
+    if (cutAtNul) {
+      const void* nul = n ? std::memchr(next_, 0, n) : nullptr;
+      if (nul) keep = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - next_);
+    }
+    s.assign(reinterpret_cast<const char*>(next_), keep);
+    next_ += n;
+    return true;
+  }
+  s.resize(n);
+  if (n && !ReadBytes(s.data(), n)) return false;
+  if (cutAtNul) {
+    const std::size_t nul = s.find('\0');
+    if (nul != std::string::npos) s.resize(nul);
+  }
+  return true;
 }
 
 bool ByteWriter::WriteU16(std::uint16_t v) {
@@ -110,10 +92,15 @@ bool ByteWriter::WriteString(const std::string& s) {
   return WriteLength(s.size()) && (s.empty() || WriteBytes(s.data(), s.size()));
 }
 
+MemoryReader::MemoryReader(std::string data) : data_(std::move(data)) {
+  next_ = reinterpret_cast<const std::uint8_t*>(data_.data());
+  limit_ = next_ + data_.size();
+}
+
 bool MemoryReader::ReadBytes(void* dst, std::size_t n) {
-  if (n > data_.size() - pos_) return false;
-  if (n) std::memcpy(dst, data_.data() + pos_, n);
-  pos_ += n;
+  if (n > Buffered()) return false;
+  if (n) std::memcpy(dst, next_, n);
+  next_ += n;
   return true;
 }
 

@@ -7,8 +7,8 @@
 // so a value can never slip past a range check as an infinity or a NaN.
 //
 // Two ways to use it:
-//   - lenient (DecimalPrefix, RealPrefix): what the Parts call "read as a decimal integer" or "read
-//     as a real number" in files and edits: whatever the text holds, a number comes out;
+//   - lenient (DecimalPrefix, RealPrefix): a value "read as a decimal integer" or "read as a real
+//     number" from a settings file or an edit: whatever the text holds, a number comes out;
 //   - checked (ParseDecimal, ParseReal): a field from outside that must be a number and nothing
 //     else: the whole text is the number, with bounds, and anything else is refused.
 #pragma once

@@ -125,6 +125,10 @@ std::vector<std::string> SplitTextLines(const std::string& bytes) {
     do {
       std::string piece = physical.substr(0, CStrList::kMaxLineLength);
       physical.erase(0, piece.size());
+      // A line is a C string: it ends at its first NUL, and the bytes after it up to the end of
+      // the piece are not part of any line.
+      const std::size_t nul = piece.find('\0');
+      if (nul != std::string::npos) piece.resize(nul);
       while (!piece.empty() && IsTrailingBlank(piece.back())) piece.pop_back();
       lines.push_back(std::move(piece));
     } while (!physical.empty());

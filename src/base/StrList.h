@@ -41,9 +41,9 @@ class CStrList {
   // First index at or after start whose element equals text, else -1.
   int Find(const std::string& text, bool ignoreCase = false, int start = 0) const;
 
-  // False when the file does not exist. Otherwise one element per line of at most 511 bytes
-  // (longer lines continue in the next element), trailing blanks/CR/LF cut, trailing empty
-  // elements dropped. Clears modified.
+  // False when the file does not exist. Otherwise one element per line of at most
+  // kMaxLineLength bytes (longer lines continue in the next element), each ending at its first NUL byte, trailing
+  // blanks/CR/LF cut, trailing empty elements dropped. Clears modified.
   bool LoadTextFile(const std::string& path);
   // Lines joined by CR LF with no break after the last; missing folders are created. The write
   // goes through a temporary file, so a failure keeps the old file. Clears modified on success.

@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <unordered_set>
 #include <utility>
 
+#include "base/Number.h"
 #include "base/StrList.h"
 
 namespace kv {
@@ -94,7 +94,7 @@ std::string PercentText(double value, int decimals) {
 
 Colour PercentColour(const std::string& text) {
   if (!text.empty() && text[0] == '-') return kDownColour;
-  return std::strtod(text.c_str(), nullptr) >= kMinValue ? kUpColour : kFlatColour;
+  return RealPrefix(text) >= kMinValue ? kUpColour : kFlatColour;
 }
 
 std::string YuanText(double yuan) {
@@ -182,7 +182,7 @@ HqListModel::SortKey HqListModel::KeyOf(const QuoteRow& row, int column) const {
     case kColVolumeSpeed: k.number = q ? q->amountRateRatio : 0.0; break;
     case kColPosition: {
       const BuyPoint bp = BuyPointOf(row);
-      k.number = bp.state != 0 && q ? RatioMinusOne(q->price, bp.price) : kNoBuyPointKey;
+      k.number = bp.state != BuyPointState::kNone && q ? RatioMinusOne(q->price, bp.price) : kNoBuyPointKey;
       break;
     }
     default: break;
@@ -375,7 +375,7 @@ int HqListModel::ColumnWidth(int column) const {
 
 bool HqListModel::SelectedHasBuyPoint() const {
   const QuoteRow* row = SelectedRow();
-  return row && BuyPointOf(*row).state != 0;
+  return row && BuyPointOf(*row).state != BuyPointState::kNone;
 }
 
 BuyPoint HqListModel::BuyPointOf(const QuoteRow& row) const {
@@ -453,11 +453,11 @@ QuoteCell HqListModel::Cell(int row, int column) const {
       break;
     case kColPosition: {
       const BuyPoint bp = BuyPointOf(r);
-      if (bp.state == 0) break;
+      if (bp.state == BuyPointState::kNone) break;
       std::snprintf(buf, sizeof buf, "%d手", static_cast<int>(bp.quantity / 100));
       c.leftText = buf;
-      c.leftColour = bp.state == 1 ? kLightGrey : kYellow;
-      if (bp.state == 2 && q) {
+      c.leftColour = bp.state == BuyPointState::kOrdered ? kLightGrey : kYellow;
+      if (bp.state == BuyPointState::kFilled && q) {
         c.text = PercentText(RatioMinusOne(q->price, bp.price), 2);
         c.colour = PercentColour(c.text);
       }

@@ -44,14 +44,22 @@ Colour PercentColour(const std::string& percentText);
 // Yuan: "%.0f" below 100000, "%.0f万" below 100000000, "%.2f亿" from there on.
 std::string YuanText(double yuan);
 
-// A warrant's buy point (its recorded position, kept by trading): state 1 ordered, 2 filled.
+// Where a warrant's buy point stands. The values are those of the recorded position that trading
+// keeps for the warrant.
+enum class BuyPointState : std::uint8_t {
+  kNone = 0,     // no buy point
+  kOrdered = 1,  // a buy was entered, and no quote at or below its price has been seen yet
+  kFilled = 2,   // the buy went through: the position is held
+};
+
+// A warrant's buy point (its recorded position).
 struct BuyPoint {
-  int state = 0;         // 0 none
-  float price = 0;       // buy price, yuan
+  BuyPointState state = BuyPointState::kNone;
+  float price = 0;            // buy price, yuan
   std::int32_t quantity = 0;  // shares
 };
 
-// Where the list reads buy points; until trading provides one, no warrant has a buy point.
+// Where the list reads buy points; with no source set, no warrant has one.
 class BuyPointSource {
  public:
   virtual ~BuyPointSource() = default;
@@ -72,20 +80,21 @@ struct QuoteCell {
   std::string text;
   Colour colour = kFlatColour;
   Arrow arrow = Arrow::kNone;  // drawn at the cell's left + 5
-  bool checkBox = false;       // column 0: a check box showing `checked`
+  bool checkBox = false;       // kColWatch: a check box showing `checked`
   bool checked = false;
-  std::string leftText;        // column 10: the quantity at the left
+  std::string leftText;        // kColPosition: the quantity at the left
   Colour leftColour = kLightGrey;
-  std::optional<Colour> fill;   // columns 4 and 5: price at the day's high or low
-  std::optional<Colour> frame;  // columns 4 and 5: data in the latest update
+  std::optional<Colour> fill;   // kColChange, kColStockChange: price at the day's high or low
+  std::optional<Colour> frame;  // kColChange, kColStockChange: data in the latest update
 };
 
+// The list window's options; each is a check box of the window, whose id HqListModel names.
 struct HqListOptions {
-  bool followFirstRow = false;      // 1295 "自动定位行情首行"
-  bool followFirstWarning = false;  // 1296 "自动定位预警首行"
-  bool separateWarnWindow = false;  // 1297 "预警窗口独立显示"
-  bool tickedFirst = false;         // 1298 "关注的预\"警\"至上"
-  bool hideAtEdge = false;          // 1326 "窗口帖屏自动隐藏"
+  bool followFirstRow = false;      // kFollowFirstRowId "自动定位行情首行"
+  bool followFirstWarning = false;  // kFollowFirstWarningId "自动定位预警首行"
+  bool separateWarnWindow = false;  // kSeparateWarnWindowId "预警窗口独立显示"
+  bool tickedFirst = false;         // kTickedFirstId "关注的预\"警\"至上"
+  bool hideAtEdge = false;          // kHideAtEdgeId "窗口帖屏自动隐藏"
 };
 
 class HqListModel {
@@ -164,8 +173,8 @@ class HqListModel {
   bool ToggleWatched(int row);
   bool WatchAll();
   bool InvertWatched();
-  // "code," for every unticked warrant (edit 1325). Codes of warrants that have no row at the
-  // moment are kept, so a tick given before a warrant shows up today is not lost.
+  // "code," for every unticked warrant (edit kUntickedEditId). Codes of warrants that have no row
+  // at the moment are kept, so a tick given before a warrant shows up today is not lost.
   const std::string& UntickedCodes() const { return untickedCodes_; }
   // Applies a saved text to the rows there are and to every row made later.
   void SetUntickedCodes(const std::string& text);
@@ -177,16 +186,17 @@ class HqListModel {
   void SetSort(int column, bool descending);
   // A click on a column title: the same column reverses, another becomes the sort column,
   // descending. Then the rows are refreshed, selecting row 0 when the follow-first-row option is
-  // on and the column is 3 or later. Result as RefreshRows.
+  // on and the column is kColPrice or later. Result as RefreshRows.
   bool ClickColumn(int column);
-  // The sort column's title, "-" in front when ascending (edit 1327).
+  // The sort column's title, "-" in front when ascending (edit kSortEditId).
   std::string SortText() const;
   // A title that names no column sorts by "代码".
   void SetSortText(const std::string& text);
 
   // ---- Column visibility --------------------------------------------------------------------
 
-  // Each title followed by "1 " (shown) or "0 " (hidden), in column order (edit 1324).
+  // Each title followed by "1 " (shown) or "0 " (hidden), in column order (edit
+  // kVisibilityEditId).
   std::string VisibilityText() const;
   // A column is hidden when its title is immediately followed by "0"; any other is shown.
   void SetVisibilityText(const std::string& text);

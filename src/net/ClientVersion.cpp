@@ -1,5 +1,6 @@
 #include "net/ClientVersion.h"
 
+#include "base/Number.h"
 #include "base/StrList.h"
 
 namespace kv {
@@ -11,12 +12,8 @@ std::uint32_t VersionCheckNumber(const std::string& versionText) {
   parts.Split(versionText, '.');
   std::uint32_t product = 1;
   for (int i = 0; i < parts.Count(); ++i) {
-    // The leading digits of the part, as atoi reads them.
-    std::uint32_t value = 0;
-    for (char c : parts.Get(i)) {
-      if (c < '0' || c > '9') break;
-      value = value * 10 + static_cast<std::uint32_t>(c - '0');
-    }
+    // The part's decimal prefix, as atoi reads it; the product wraps at 32 bits.
+    const auto value = static_cast<std::uint32_t>(DecimalPrefix(parts.Get(i)));
     product *= static_cast<std::uint32_t>(i + 1) * value;
   }
   return product;

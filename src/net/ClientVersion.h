@@ -11,7 +11,7 @@ namespace kv {
 extern const char kClientVersionText[];  // "03.09.06.07"
 
 // The product over the dot-separated parts of the text of (1-based position x the part's decimal
-// value), kept to 32 bits. A part's value is its leading digits (none: 0).
+// value), kept to 32 bits. A part's value is its decimal prefix (base/Number.h; no digits: 0).
 std::uint32_t VersionCheckNumber(const std::string& versionText);
 
 }  // namespace kv

@@ -75,15 +75,16 @@ int CCommFile::Read(std::uint8_t* buffer, std::size_t capacity) {
 bool CCommReader::ReadBytes(void* dst, std::size_t n) {
   auto* out = static_cast<std::uint8_t*>(dst);
   while (n > 0) {
-    if (pos_ == end_) {
-      pos_ = end_ = 0;
+    if (next_ == limit_) {
+      next_ = limit_ = nullptr;
       const int got = file_.Read(buffer_.data(), buffer_.size());
       if (got <= 0) return false;
-      end_ = static_cast<std::size_t>(got);
+      next_ = buffer_.data();
+      limit_ = next_ + got;
     }
-    const std::size_t take = std::min(n, end_ - pos_);
-    std::memcpy(out, buffer_.data() + pos_, take);
-    pos_ += take;
+    const std::size_t take = std::min(n, Buffered());
+    std::memcpy(out, next_, take);
+    next_ += take;
     out += take;
     n -= take;
   }

@@ -1,13 +1,13 @@
 // The byte stream of a message connection: CCommFile scrambles every chunk it hands to the
-// connection and descrambles every chunk it reads from it; CCommReader and CCommWriter buffer 4096
-// bytes over it, so a chunk is one buffer fill or one buffer flush; CMsgStream frames CNetMsg
-// records on top of them.
+// connection and descrambles every chunk it reads from it; CCommReader and CCommWriter buffer
+// kBufferSize bytes over it, so a chunk is one buffer fill or one buffer flush; CMsgStream frames
+// CNetMsg records on top of them.
 //
-// A frame starts with a 7-byte header. On the first chunk of a frame the writer fills header
-// bytes 0 to 4 from two random bytes and the constants C0, C1, C2, and picks the frame's key from
-// the key table by bytes 0, 1 and 3; every later byte of the frame is XORed with that key. The
-// reader checks the same relations on the first chunk it reads for a frame and derives the key
-// the same way. Bytes 5 and 6 (the markers) stay plain.
+// A frame starts with a header of CCommFile::kHeaderSize bytes. On the first chunk of a frame the
+// writer fills header bytes 0 to 4 from two random bytes and the constants C0, C1, C2, and picks
+// the frame's key from the key table by bytes 0, 1 and 3; every later byte of the frame is XORed
+// with that key. The reader checks the same relations on the first chunk it reads for a frame and
+// derives the key the same way. Bytes 5 and 6 (the markers) stay plain.
 #pragma once
 
 #include <cstddef>
@@ -74,7 +74,8 @@ class CCommFile {
   std::uint8_t recvKey_ = 0;
 };
 
-// Reads through a 4096-byte buffer; each refill is one chunk read from the file.
+// Reads through a buffer of kBufferSize bytes; each refill is one chunk read from the file. The
+// buffered bytes are the reader's window, so the typed reads of a record take them without a call.
 class CCommReader : public ByteReader {
  public:
   static constexpr std::size_t kBufferSize = 4096;
@@ -82,18 +83,15 @@ class CCommReader : public ByteReader {
   explicit CCommReader(CCommFile& file) : file_(file), buffer_(kBufferSize) {}
   bool ReadBytes(void* dst, std::size_t n) override;
   // Drops whatever is still buffered, so the next read starts with a fresh chunk.
-  void Discard() { pos_ = end_ = 0; }
-  std::size_t Buffered() const { return end_ - pos_; }
+  void Discard() { next_ = limit_ = nullptr; }
 
  private:
   CCommFile& file_;
   std::vector<std::uint8_t> buffer_;
-  std::size_t pos_ = 0;
-  std::size_t end_ = 0;
 };
 
-// Writes through a 4096-byte buffer; a full buffer is handed to the file as one chunk when more
-// bytes arrive, and Flush hands down what is left.
+// Writes through a buffer of kBufferSize bytes; a full buffer is handed to the file as one chunk
+// when more bytes arrive, and Flush hands down what is left.
 class CCommWriter : public ByteWriter {
  public:
   static constexpr std::size_t kBufferSize = 4096;
@@ -116,7 +114,7 @@ class CCommWriter : public ByteWriter {
 inline constexpr char kMsgSendFailedText[] = "向服务器发送数据失败，连接已被断开！";
 inline constexpr char kMsgRecvFailedText[] = "服务器未响应，连接已被断开！";
 
-// Framing of records over any link: the scrambling file, its 4096-byte reader and writer and the
+// Framing of records over any link: the scrambling file, its buffered reader and writer and the
 // frame markers. CMsgSocket runs one per open connection; tests and tools run one over a
 // scripted link.
 class CMsgStream {

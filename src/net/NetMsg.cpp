@@ -19,7 +19,7 @@ bool CNetMsg::Decode(ByteReader& in) {
   std::uint8_t newType = 0;
   std::uint8_t newResult = 0;
   std::string newText;
-  if (!in.ReadU8(newType) || !in.ReadU8(newResult) || !in.ReadString(newText, kMaxText))
+  if (!in.ReadU8(newType) || !in.ReadU8(newResult) || !in.ReadText(newText, kMaxText))
     return false;
   std::int64_t count = 0;
   if (!in.ReadLength(count) || count > kMaxFields) return false;
@@ -27,7 +27,7 @@ bool CNetMsg::Decode(ByteReader& in) {
   std::vector<std::optional<std::string>> fields;
   for (std::int64_t i = 0; i < count; ++i) {
     std::string field;
-    if (!in.ReadString(field, kMaxField)) return false;
+    if (!in.ReadText(field, kMaxField)) return false;
     fields.emplace_back(std::move(field));
   }
   type = newType;

@@ -19,7 +19,9 @@ class CNetMsg : public CStrList {
   // Fails only when the writer fails.
   bool Encode(ByteWriter& out) const;
   // Replaces type, result, text and fields with the next record of the stream. The limits below
-  // are checked before anything is allocated; on failure the record is left as it was.
+  // are checked before anything is allocated; on failure the record is left as it was. The text
+  // and every field are C strings: each ends at its first NUL byte, so what a caller checks is
+  // what a system call given the text sees.
   bool Decode(ByteReader& in);
 
   static constexpr std::int64_t kMaxText = 4095;

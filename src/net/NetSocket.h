@@ -4,8 +4,8 @@
 //
 // Threads: the receive thread reads the socket handle and calls OnReceive; the owner's thread
 // sends and closes. There is no lock: Close marks the socket closed before shutting it down, so
-// the thread leaves its loop once its current call fails, and Close then waits for it (10 s at
-// most, after which the thread is ended by force). A class that overrides OnReceive must call
+// the thread leaves its loop once its current call fails, and Close then waits for it
+// (kThreadJoinMs at most, after which the thread is ended by force). A class that overrides OnReceive must call
 // Close in its own destructor, so that the thread is gone before the derived part is.
 #pragma once
 

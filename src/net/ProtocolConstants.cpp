@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "base/Number.h"
 #include "storage/RecFile.h"
 
 namespace kv {
@@ -23,7 +24,8 @@ ProtocolConstants MakeBuiltin() {
   p.m2 = 0x56;
   p.clientToken = "KVEX-CLNT-HELLO";
   p.answerToken = "KVEX-SRV-WELCOM";
-  // The service runs on this machine until a real deployment overrides these.
+  // The login server of this machine's own station; a deployment names its servers in
+  // kSettingsFile.
   p.loginHost = "localhost";
   p.altHost1 = "127.0.0.2";
   p.altHost2 = "127.0.0.3";
@@ -40,16 +42,11 @@ ProtocolConstants& CurrentSet() {
   return current;
 }
 
-// A decimal number of 1 to 3 digits, nothing else, within lo..hi.
+// A decimal number of 1 to 3 digits, nothing else (no sign, no blanks), within lo..hi.
 bool ParseByte(const std::string& text, int lo, int hi, int& out) {
-  if (text.empty() || text.size() > 3) return false;
-  int v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  if (v < lo || v > hi) return false;
-  out = v;
+  long long v = 0;
+  if (!ParseDecimal(text, NumberRule{lo, hi, false, false, 3}, v)) return false;
+  out = static_cast<int>(v);
   return true;
 }
 

@@ -51,8 +51,9 @@ struct ProtocolConstants {
 
   // Reads the override file at path (record-file format; a relative path is taken under the
   // program folder) on top of values. Section [keytable]: record lines of decimal entries 1..255
-  // separated by spaces, 1 to 256 entries in all, read in order. Section [protocol]: keys c0, c1,
-  // c2, m1, m2 (decimal 0..255), clienttoken, answertoken (15 bytes each), loginhost (a host name
+  // separated by spaces, 1 to kMaxKeyTable entries in all, read in order. Section [protocol]:
+  // keys c0, c1, c2, m1, m2 (decimal 0..255), clienttoken, answertoken (kTokenLength bytes each),
+  // loginhost (a host name
   // or address), althost1, althost2 (dotted IPv4). What is missing keeps its value. A value that
   // is malformed or out of range is refused whole (the key table as one): the old value stays and
   // the key or section name is added to refused when given. False when the file is missing or

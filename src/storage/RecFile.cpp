@@ -1,11 +1,9 @@
 #include "storage/RecFile.h"
 
-#include "platform/Gbk.h"
-
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 
+#include "base/Number.h"
+#include "platform/Gbk.h"
 #include "platform/Platform.h"
 
 namespace kv {
@@ -25,10 +23,13 @@ std::string TrimRight(const std::string& s) {
   return s.substr(0, n);
 }
 
-// A line as it will read back: a line break would split it and a line longer than the reader's
-// limit would continue as a separate line (one starting with '[' would even end the section), so
-// breaks become spaces and the line is cut at a whole GBK character within the limit.
+// A line as it will read back: a line ends at its first NUL, a line break would split it and a
+// line longer than the reader's limit would continue as a separate line (one starting with '['
+// would even end the section), so the line is cut at a NUL, breaks become spaces and the line is
+// cut at a whole GBK character within the limit.
 std::string ReadableLine(std::string line) {
+  const std::size_t nul = line.find('\0');
+  if (nul != std::string::npos) line.resize(nul);
   for (char& c : line)
     if (c == '\r' || c == '\n') c = ' ';
   std::size_t end = 0;
@@ -60,22 +61,6 @@ std::size_t CountTextLines(const std::string& bytes) {
 std::string FolderOf(const std::string& path) {
   const std::size_t last = LastPathSeparator(path);
   return last == std::string::npos ? std::string() : path.substr(0, last);
-}
-
-// Decimal prefix of text: leading white space, an optional sign, digits up to the first other
-// byte; no digits give 0. Values beyond the int range stop at its ends.
-int ParseDecimal(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long long v = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    v = v * 10 + (text[i] - '0');
-    if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
-  }
-  if (negative) return static_cast<int>(-v);
-  return v > INT_MAX ? INT_MAX : static_cast<int>(v);
 }
 
 // The key line rule: the whole key (ASCII case ignored), then a tab, space or '='. The line must
@@ -174,14 +159,14 @@ int RecFile::SaveTo(const std::string& target) {
       return 0;
     }
   }
+  // Each line is followed by a break except the last one; the signature line writes nothing,
+  // not even its break, so a file whose last line is the signature ends with a break.
   std::string bytes;
-  bool first = true;
   for (int i = 0; i < Count(); ++i) {
     const std::string& line = Get(i);
     if (line == kSignature) continue;
-    if (!first) bytes += "\r\n";
     bytes += line;
-    first = false;
+    if (i + 1 < Count()) bytes += "\r\n";
   }
   if (!platform::WriteFileAtomic(target, bytes)) {
     Show("写RF文件出错！", MsgIcon::None);
@@ -233,7 +218,7 @@ int RecFile::FindKey(const std::string& key, std::string* value) const {
 
 int RecFile::GetInt(const std::string& key, int def) const {
   std::string value;
-  return FindKey(key, &value) < 0 ? def : ParseDecimal(value);
+  return FindKey(key, &value) < 0 ? def : DecimalPrefix(value);
 }
 
 int RecFile::GetBool(const std::string& key, int def) const {
@@ -244,7 +229,7 @@ int RecFile::GetBool(const std::string& key, int def) const {
 
 double RecFile::GetDouble(const std::string& key, double def) const {
   std::string value;
-  return FindKey(key, &value) < 0 ? def : std::strtod(value.c_str(), nullptr);
+  return FindKey(key, &value) < 0 ? def : RealPrefix(value);
 }
 
 std::string RecFile::GetString(const std::string& key, const std::string& def) const {

@@ -48,10 +48,11 @@ class RecFile : public CStrList {
   // 1 if the file was read (the selection is dropped), 0 if it is missing, unreadable or too big
   // (the lines stay as they were).
   int Open(const std::string& path);
-  // Writes every line (CR LF between lines, none after the last, the signature line left out)
-  // through a temporary file in the target's folder, creating missing folders first. 1 on
-  // success (the target becomes the remembered path); 0 after telling the user, with the old
-  // file, the lines and the remembered path unchanged.
+  // Writes every line followed by CR LF, but for the last line, which has no break; a signature
+  // line writes nothing, not even its break (so a file whose last line is the signature ends in
+  // a break). The write goes through a temporary file in the target's folder, creating missing
+  // folders first. 1 on success (the target becomes the remembered path); 0 after telling the
+  // user, with the old file, the lines and the remembered path unchanged.
   int Save(const std::string& path);
   int Save();  // to the path last opened or saved
   // The file last opened or saved successfully (resolved); empty before that.

@@ -107,6 +107,10 @@ TEST(IndicatorParams, LoadingReadsEachGroupOnItsOwn) {
       {"[COMMON]\nMACD = 12,12.00000001,9\n",  // equal in single precision: LONG becomes SHORT + 1
        With([](IndicatorParams& p) { p.macdLong = 13; })},
       {"[COMMON]\nMACD = 12.5,26.7e0,nan\n", With([](IndicatorParams& p) { p.macdShort = 12.5f; p.macdLong = 26.7f; p.macdMid = 2; })},
+      // Only plain decimal forms: hexadecimal, infinity and out-of-range forms read as 0.
+      {"[COMMON]\nMACD = 0x10,inf,1e999\n", With([](IndicatorParams& p) { p.macdShort = 2; p.macdLong = 3; p.macdMid = 2; })},
+      // Beyond the single-precision range: held at its ends, then clamped.
+      {"[COMMON]\nKDJ = 9,1e39,-1e39\n", With([](IndicatorParams& p) { p.kdjM1 = 60; p.kdjM2 = 1; })},
       {"[COMMON]\nKDJ = 9,3\nBOLL = 30,40\n", With([](IndicatorParams& p) { p.bollN = 30; })},
       {"[COMMON]\nBOLL =\n", IndicatorParams()},
       {"[COMMON]\nMA = 99999999999,15,30\n", With([](IndicatorParams& p) { p.ma1 = 100; p.ma2 = 101; p.ma3 = 102; })},

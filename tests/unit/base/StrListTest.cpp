@@ -169,6 +169,11 @@ TEST_F(StrListFile, LoadCutsLinesBlanksAndTrailingEmptyLines) {
       {"line of exactly 511 bytes with LF", s511 + "\nz", {s511, "z"}},
       {"line of 1022 bytes", s511 + s511 + "\n", {s511, s511}},
       {"GBK text", "\xC8\xA8\xD6\xA4\r\n", {"\xC8\xA8\xD6\xA4"}},
+      {"a line ends at its first NUL", std::string("ab \0cd\nef", 9), {"ab", "ef"}},
+      {"a NUL first makes an empty line", std::string("\0x\ny\n\0z", 8), {"", "y"}},
+      {"a NUL ends only its own 511-byte piece",
+       std::string(500, 'p') + '\0' + std::string(20, 'q') + "\n",
+       {std::string(500, 'p'), std::string(10, 'q')}},
   };
   for (const auto& c : cases) EXPECT_EQ(LoadBytes(c.bytes), c.expected) << c.what;
 }

@@ -70,9 +70,9 @@ class QuoteListTest : public ::testing::Test {
       QuoteMarket::Put(s, test::Quote(d, 10, 0, 0, 10.0f, 1000, 10000)).changeRatio = v.stockChange;
       s.dayHigh = s.dayLow = 10.0f;
     }
-    buyPoints_.points["sh580001"] = {2, 0.5f, 2000};
-    buyPoints_.points["sz031003"] = {2, 2.5f, 500};
-    buyPoints_.points["sh580004"] = {1, 0.4f, 1000};
+    buyPoints_.points["sh580001"] = {BuyPointState::kFilled, 0.5f, 2000};
+    buyPoints_.points["sz031003"] = {BuyPointState::kFilled, 2.5f, 500};
+    buyPoints_.points["sh580004"] = {BuyPointState::kOrdered, 0.4f, 1000};
     list_ = std::make_unique<HqListModel>(m_.store);
     list_->SetBuyPointSource(&buyPoints_);
     list_->RefreshRows(false);

@@ -242,7 +242,7 @@ TEST_F(HqListDlgTest, KeysWheelAndMenuCommands) {
   list.RunMenuCommand(CHqListCtrl::kMenuSell);
   EXPECT_FALSE(list.SelectedHasBuyPoint());
   buyPoints_.code = model_->SelectedRow()->warrant->code;
-  buyPoints_.point = {2, 1.0f, 1000};
+  buyPoints_.point = {BuyPointState::kFilled, 1.0f, 1000};
   EXPECT_TRUE(list.SelectedHasBuyPoint());
   for (int c : {CHqListCtrl::kMenuSell, CHqListCtrl::kMenuCorrect, CHqListCtrl::kMenuClear}) list.RunMenuCommand(c);
   EXPECT_EQ(host_.buys, 1);
@@ -286,7 +286,7 @@ TEST_F(HqListDlgTest, ShowsForAScreenshot) {
   day_->FindByCode("sh580004")->updated = true;
   day_->FindByCode("sz031005")->updated = true;
   buyPoints_.code = "sh580001";
-  buyPoints_.point = {2, 1.10f, 5000};
+  buyPoints_.point = {BuyPointState::kFilled, 1.10f, 5000};
   Open();
   dlg_->SetCheck(IDC_HQLIST_TICKED_FIRST, BST_CHECKED);
   SendMessageA(dlg_->Hwnd(), WM_COMMAND, MAKEWPARAM(IDC_HQLIST_TICKED_FIRST, BN_CLICKED), 0);

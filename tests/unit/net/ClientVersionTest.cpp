@@ -10,7 +10,10 @@ TEST(ClientVersion, CheckNumber) {
   EXPECT_EQ(VersionCheckNumber(kClientVersionText), 27216u);
   EXPECT_EQ(VersionCheckNumber("1"), 1u);
   EXPECT_EQ(VersionCheckNumber("03.00.06.07"), 0u);
-  EXPECT_EQ(VersionCheckNumber("3a.2"), 12u);  // leading digits, as atoi reads them
+  // Each part by the decimal prefix rule, as atoi reads it.
+  EXPECT_EQ(VersionCheckNumber("3a.2"), 12u);
+  EXPECT_EQ(VersionCheckNumber(" 3.+2"), 12u);
+  EXPECT_EQ(VersionCheckNumber("0x3.2"), 0u);
   EXPECT_EQ(VersionCheckNumber(""), 1u);
 }
 

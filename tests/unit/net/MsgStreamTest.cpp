@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ScriptedLink.h"
 #include "base/ByteStream.h"
@@ -152,6 +153,48 @@ TEST_F(MsgStreamTest, OneFrameCarriesSeveralRecordsAndData) {
   for (int i = 0; i < 300; ++i) {
     ASSERT_EQ(stream_.RecvMsg(msg, false), 0);
     ASSERT_EQ(msg.Get(0), "sh58" + std::to_string(1000 + i));
+  }
+}
+
+TEST_F(MsgStreamTest, ValuesCutAcrossChunksReadAsWhenWhole) {
+  // Every value of the frame is cut at every place by some chunk size: the reads that take a
+  // value straight from the buffered chunk and those that wait for the next chunk agree.
+  CNetMsg reply = Reply(100, 0, {std::string("ab\0cd", 5), std::string(20, 'f'), "tail"});
+  reply.text = std::string(7, 't') + '\0' + "hidden";
+  ASSERT_EQ(peer_.SendMsg(reply, false, true), 0);
+  ASSERT_TRUE(peer_.Writer().WriteU16(0xBEEF));
+  ASSERT_TRUE(peer_.Writer().WriteU32(0xC0FFEE01));
+  ASSERT_TRUE(peer_.Writer().WriteF64(-1.5e300));
+  ASSERT_TRUE(peer_.Writer().WriteI16(-2));
+  ASSERT_TRUE(peer_.Flush());
+  const std::string wire = peerLink_.SentBytes();
+
+  for (std::size_t size = 1; size <= 13; ++size) {
+    ScriptedLink in;
+    std::vector<std::size_t> sizes(1, 7);  // the header arrives whole
+    for (std::size_t pos = 7; pos < wire.size(); pos += size) sizes.push_back(size);
+    in.Deliver(wire, sizes);
+    CMsgStream stream(in, proto_);
+    CNetMsg msg(0);
+    ASSERT_EQ(stream.RecvMsg(msg, true), 0) << size;
+    EXPECT_EQ(msg.text, "ttttttt") << size;
+    ASSERT_EQ(msg.Count(), 3) << size;
+    EXPECT_EQ(msg.Get(0), "ab") << size;
+    EXPECT_EQ(msg.Get(1), std::string(20, 'f')) << size;
+    EXPECT_EQ(msg.Get(2), "tail") << size;
+    std::uint16_t u16 = 0;
+    std::uint32_t u32 = 0;
+    double f64 = 0;
+    std::int16_t i16 = 0;
+    ASSERT_TRUE(stream.Reader().ReadU16(u16) && stream.Reader().ReadU32(u32) &&
+                stream.Reader().ReadF64(f64) && stream.Reader().ReadI16(i16))
+        << size;
+    EXPECT_EQ(u16, 0xBEEF) << size;
+    EXPECT_EQ(u32, 0xC0FFEE01u) << size;
+    EXPECT_EQ(f64, -1.5e300) << size;
+    EXPECT_EQ(i16, -2) << size;
+    std::uint8_t more = 0;
+    EXPECT_FALSE(stream.Reader().ReadU8(more)) << size;  // the frame is all read
   }
 }
 

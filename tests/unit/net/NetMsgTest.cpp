@@ -15,18 +15,6 @@ std::string Bytes(std::initializer_list<int> values) {
   return s;
 }
 
-// A reader that counts how many bytes were asked of it, to show that nothing past a refused
-// length is touched.
-class CountingReader : public MemoryReader {
- public:
-  using MemoryReader::MemoryReader;
-  bool ReadBytes(void* dst, std::size_t n) override {
-    requested += n;
-    return MemoryReader::ReadBytes(dst, n);
-  }
-  std::size_t requested = 0;
-};
-
 TEST(LengthPrefix, EachFormAtItsBoundaries) {
   struct Case {
     std::uint64_t n;
@@ -77,10 +65,13 @@ TEST(LengthPrefix, RefusesNegativeTruncatedAndUnreadableLengths) {
 }
 
 TEST(LengthPrefix, StringOverItsLimitFailsBeforeReadingTheBytes) {
-  CountingReader r(Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}) + "abc");
-  std::string s = "unchanged";
-  EXPECT_FALSE(r.ReadString(s, 4095));
-  EXPECT_EQ(r.requested, 7u);  // the prefix only
+  for (const bool asText : {false, true}) {
+    MemoryReader r(Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}) + "abc");
+    std::string s = "unchanged";
+    EXPECT_FALSE(asText ? r.ReadText(s, 4095) : r.ReadString(s, 4095));
+    EXPECT_EQ(s, "unchanged");
+    EXPECT_EQ(r.Remaining(), 3u);  // the prefix only was read
+  }
 }
 
 TEST(NetMsg, CreatedWithResultFFAndNothingElse) {
@@ -128,7 +119,7 @@ TEST(NetMsg, RoundTripKeepsEverythingAndReadsAbsentAsEmpty) {
   CNetMsg msg(100);
   msg.result = 0x80;
   msg.text = "\xB7\xFE\xCE\xF1\xC6\xF7";  // GBK bytes travel unchanged
-  msg.AddSeveral({"2026-12-14", std::string(300, 'k'), "", std::string("a\0b", 3)});
+  msg.AddSeveral({"2026-12-14", std::string(300, 'k'), "", "\x01\xFF"});
   msg.Set(5, std::string(4095, 'f'));
   MemoryWriter w;
   ASSERT_TRUE(msg.Encode(w));
@@ -158,6 +149,43 @@ TEST(NetMsg, CopyCarriesTypeResultTextAndFields) {
     EXPECT_EQ(m->result, 3);
     EXPECT_EQ(m->text, "t");
     EXPECT_EQ(m->Join(","), "a,b");
+  }
+}
+
+TEST(NetMsg, TextAndFieldsEndAtTheirFirstNul) {
+  struct Case {
+    const char* what;
+    std::string sent;
+    std::string read;
+  };
+  const Case cases[] = {
+      {"NUL inside", std::string("ab\0cd", 5), "ab"},
+      {"NUL first", std::string("\0cd", 3), ""},
+      {"NUL last", std::string("ab\0", 3), "ab"},
+      {"two NULs", std::string("a\0b\0c", 5), "a"},
+      {"no NUL", "abcd", "abcd"},
+      {"long text with NUL past a chunk's worth", std::string(300, 'x') + '\0' + "tail",
+       std::string(300, 'x')},
+  };
+  for (const auto& c : cases) {
+    CNetMsg msg(3);
+    msg.text = c.sent;
+    msg.AddSeveral({c.sent, "next"});
+    MemoryWriter w;
+    ASSERT_TRUE(msg.Encode(w));
+    w.WriteU8(0x5A);  // what follows the record in the frame
+
+    CNetMsg back(0);
+    MemoryReader r(w.Data());
+    ASSERT_TRUE(back.Decode(r)) << c.what;
+    EXPECT_EQ(back.text, c.read) << c.what;
+    ASSERT_EQ(back.Count(), 2) << c.what;
+    EXPECT_EQ(back.Get(0), c.read) << c.what;
+    // The bytes after a NUL are read past, not taken for the next field or data.
+    EXPECT_EQ(back.Get(1), "next") << c.what;
+    std::uint8_t after = 0;
+    ASSERT_TRUE(r.ReadU8(after)) << c.what;
+    EXPECT_EQ(after, 0x5A) << c.what;
   }
 }
 

@@ -68,8 +68,8 @@ TEST_F(RecFileTest, ReadsLinesByTheTextFileRule) {
       {"leading empty lines kept", "\n\nA", {"", "", "A"}},
       {"600-byte line continues", x600 + "\r\ny", {std::string(511, 'x'), std::string(89, 'x'), "y"}},
       {"exactly 511 bytes stays one line", std::string(511, 'z'), {std::string(511, 'z')}},
-      {"NUL and high bytes are kept", std::string("a\0b\n\xff\xfe\x81", 7),
-       {std::string("a\0b", 3), "\xff\xfe\x81"}},
+      {"a line ends at its first NUL; high bytes are kept", std::string("a\0b\n\xff\xfe\x81", 7),
+       {"a", "\xff\xfe\x81"}},
       {"lone CR", "\r", {}},
   };
   for (const auto& c : cases) {
@@ -223,6 +223,28 @@ TEST_F(RecFileTest, ValueStartsAfterTheFirstEqualsSign) {
   EXPECT_EQ(f.GetString("title", ""), "a = b");
 }
 
+TEST_F(RecFileTest, ValuesEndAtTheirFirstNul) {
+  using namespace std::string_literals;
+  const std::string bytes =
+      "[S]\r\nNAME = ab\0cd\r\nN = 12\0" "34\r\nD = 1.5\0" "e3\r\nB = \0" "1\r\nK\0EY = 1\r\nR x\0 y z"s;
+  RecFile f = OpenBytes(bytes);
+  ASSERT_EQ(f.SelectSection("S"), 1);
+  EXPECT_EQ(f.GetString("NAME", "d"), "ab");
+  EXPECT_EQ(f.GetInt("N", -1), 12);
+  EXPECT_DOUBLE_EQ(f.GetDouble("D", -1), 1.5);
+  EXPECT_EQ(f.GetBool("B", 1), 0);  // an empty value
+  EXPECT_EQ(f.FindKey("KEY"), -1);  // the line is "K"
+  CStrList fields;
+  EXPECT_EQ(f.GetRecordFields(f.RecordCount() - 1, fields), 2);
+  EXPECT_EQ(fields.Join("|"), "R|x");
+
+  // What is written is what reads back: a value is kept up to its NUL.
+  f.SetString("NAME", "new\0old"s);
+  f.SetRecord(-1, "r 1\0 2"s);
+  EXPECT_EQ(f.GetString("NAME", "d"), "new");
+  EXPECT_EQ(f.GetRecord(f.RecordCount() - 1), "r 1");
+}
+
 TEST_F(RecFileTest, TypedReads) {
   RecFile f = OpenBytes("[S]\r\nX = 1");
   // Before any section is selected every read gives its default.
@@ -260,7 +282,11 @@ TEST_F(RecFileTest, TypedReads) {
     std::string value;
     double expected;
   };
-  const DoubleCase doubles[] = {{"0.5", 0.5}, {"-1.25e3", -1250.0}, {"2x", 2.0}, {"x", 0.0}, {"", 0.0}};
+  // The same decimal prefix rule as the integers: no hexadecimal, infinity or NaN forms.
+  const DoubleCase doubles[] = {{"0.5", 0.5},   {"-1.25e3", -1250.0}, {"2x", 2.0},   {"x", 0.0},
+                                {"", 0.0},      {" +.5", 0.5},        {"1e", 1.0},   {"0x10", 0.0},
+                                {"inf", 0.0},   {"-infinity", 0.0},   {"nan", 0.0},  {"NAN(1)", 0.0},
+                                {"1e999", 0.0}, {"3.", 3.0}};
   for (const auto& c : doubles) {
     f.SetString("D", c.value);
     EXPECT_DOUBLE_EQ(f.GetDouble("D", 7.5), c.expected) << "'" << c.value << "'";
@@ -430,12 +456,32 @@ TEST_F(RecFileTest, WrittenLinesReadBackAsTheSameLines) {
   EXPECT_EQ(g.SelectSection("login"), 0);
 }
 
-TEST_F(RecFileTest, SaveWritesCrLfWithoutSignatureOrTrailingBreak) {
-  RecFile f = OpenBytes("<RF3.0>\r\n[A]\nK = 1\n\n\n");
-  EXPECT_EQ(Saved(f), "[A]\r\nK = 1");
-  RecFile g = OpenBytes("[A]\r\nK = 1\r\n<RF3.0>");
+TEST_F(RecFileTest, SaveBreaksAfterEveryLineButTheLastAndSkipsTheSignature) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"no lines", {}, ""},
+      {"one line", {"[S]"}, "[S]"},
+      {"no break after the last line", {"[S]", "A = 1"}, "[S]\r\nA = 1"},
+      {"an empty last line leaves a break", {"[S]", "A = 1", ""}, "[S]\r\nA = 1\r\n"},
+      {"signature first", {"<RF3.0>", "[S]", "A = 1"}, "[S]\r\nA = 1"},
+      {"signature between", {"[S]", "<RF3.0>", "A = 1"}, "[S]\r\nA = 1"},
+      {"signature last: the line before keeps its break", {"[S]", "A = 1", "<RF3.0>"}, "[S]\r\nA = 1\r\n"},
+      {"only the signature", {"<RF3.0>"}, ""},
+      {"signature with a blank is a line", {"[S]", "<RF3.0> "}, "[S]\r\n<RF3.0> "},
+  };
+  for (const auto& c : cases) {
+    RecFile f(&sink, dir.Path());
+    for (const auto& line : c.lines) f.Add(line);
+    EXPECT_EQ(Saved(f), c.bytes) << c.what;
+    EXPECT_EQ(f.Count(), static_cast<int>(c.lines.size())) << c.what << ": the lines stay in memory";
+  }
+  // A file read back drops its empty lines at the end, so it saves without a final break.
+  RecFile g = OpenBytes("<RF3.0>\r\n[A]\nK = 1\n\n\n");
   EXPECT_EQ(Saved(g), "[A]\r\nK = 1");
-  EXPECT_EQ(g.Count(), 3);  // the line stays in memory; it is only never written
 }
 
 TEST_F(RecFileTest, SaveCreatesFoldersAndRemembersThePath) {
