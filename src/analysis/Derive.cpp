@@ -10,18 +10,23 @@
 // Windows are measured in trading seconds, not in records. The scan starts at the record itself
 // and walks backwards through its day list and then through the preceding day's list (never more
 // than one day), with D = the trading seconds between the record and the visited one (0 counts as
-// 1, so a rate never divides by 0):
-//   - the KDJ and Bollinger windows take every record with D <= N*60 and close at the first record
-//     that is older;
-//   - the price averages (avg10, ma1..ma3) take the running mean of every visited record up to and
-//     including the first one with D >= the window; change5 and the turnover rates look at that
-//     same first record. A value whose window the scan never reaches stays "not yet available".
-//     A turnover rate that comes out 0 is tried again on the next older record until the 30-minute
-//     rate has been set, which closes the rates; setting ma3 closes the averages.
-//   - the scan ends once KDJ, Bollinger, averages and rates are all closed (at most the longest
+// 1, so a rate never divides by 0). D does not grow steadily along the scan: today's call-auction
+// records (negative indexes) come before the preceding day's close, which lies closer. So every
+// test below is made at every visited record:
+//   - the KDJ and Bollinger windows take every visited record with D <= N*60; a record beyond
+//     marks its window complete, which only serves the stop test;
+//   - the price averages (avg10, ma1..ma3) are the running mean of every visited record up to and
+//     including the first one with D >= the window, and change5 and the turnover rates look at
+//     that same first record. An average still below kMinValue, or a rate still 0, is tried again
+//     at each older record until the scan stops. Setting ma3 completes the averages and setting
+//     the 30-minute rate completes the rates, again only for the stop test. A value whose window
+//     the scan never reaches stays "not yet available";
+//   - the scan ends once KDJ, Bollinger, averages and rates are all complete (at most the longest
 //     window, 240 records at 120 minutes), or when the records run out.
 // A stored record derived again (position >= 0) clears its averages and rates first; its change,
 // day average price, avg10 and change5 are kept (none of them depends on the parameters).
+// Every ratio divides only when both values are at least kMinValue and is 0 otherwise; a
+// variance below kMinVariance gives no deviation.
 // Sums: the running price sum, the Bollinger sum and sum of squares are doubles; turnovers are
 // summed in 64 bits (the preceding day's total is added when the scan crosses into it, which can
 // pass 32 bits for a market index) and a rate is the integer quotient H / D.
@@ -44,7 +49,13 @@ namespace {
 
 constexpr double kMinValue = 0.00001;   // below this a divisor (or dividend) counts as 0
 constexpr double kMinVariance = 1e-12;
-constexpr float kNoChange5 = -100000.0f;
+constexpr float kChange5Pending = -99999.0f;  // change5 below this is still "not yet available"
+// Fixed windows of the scan, in trading seconds.
+constexpr int kChange5Span = 300;
+constexpr int kAvg10Span = 600;
+constexpr int kRate5Span = 300;
+constexpr int kRate15Span = 900;
+constexpr int kRate30Span = 1800;
 
 // a / b - 1, or 0 unless both are at least kMinValue.
 float RatioMinusOne(double a, double b) {
@@ -73,55 +84,53 @@ class WindowScan {
   }
 
   // Takes one record into the windows; true when every window is complete and the scan can stop.
+  // A record outside a window only marks that window complete for the stop test: the distances do
+  // not grow steadily along the scan (today's call-auction records lie further back than the
+  // preceding day's close), so every visited record is tested against every window.
   bool Visit(const CHqRecord& v) {
     int d = t_ - v.tradeSec;
     if (d == 0) d = 1;
     const double price = v.price;
 
-    if (!kdjDone_) {
-      if (d > kdjSpan_) {
-        kdjDone_ = true;
-      } else {
-        if (price > high_) high_ = price;
-        if (price < low_) low_ = price;
-      }
+    if (d > kdjSpan_) {
+      kdjDone_ = true;
+    } else {
+      if (price > high_) high_ = price;
+      if (price < low_) low_ = price;
     }
-    if (!bollDone_) {
-      if (d > bollSpan_) {
-        bollDone_ = true;
-      } else {
-        bollSum_ += price;
-        bollSquares_ += price * price;
-        ++bollCount_;
-      }
+    if (d > bollSpan_) {
+      bollDone_ = true;
+    } else {
+      bollSum_ += price;
+      bollSquares_ += price * price;
+      ++bollCount_;
     }
     const std::uint64_t gained = u_ > v.turnover ? u_ - v.turnover : 0;
 
-    if (r_.change5 < -99999.0f && d >= 300) r_.change5 = RatioMinusOne(r_.price, price);
+    if (r_.change5 < kChange5Pending && d >= kChange5Span) r_.change5 = RatioMinusOne(r_.price, price);
 
+    // A value not found yet (an average still below kMinValue, a rate still 0) is tried again at
+    // every older record until the scan stops; setting ma3 and the longest rate only completes
+    // their group for the stop test.
     priceSum_ += price;
     ++priceCount_;
     const float mean = static_cast<float>(priceSum_ / priceCount_);
-    if (r_.avg10 < kMinValue && d >= 600) r_.avg10 = mean;
-    if (!averagesDone_) {
-      if (r_.ma1Value < kMinValue && d >= ma1Span_) r_.ma1Value = mean;
-      if (r_.ma2Value < kMinValue && d >= ma2Span_) r_.ma2Value = mean;
-      if (r_.ma3Value < kMinValue && d >= ma3Span_) {
-        r_.ma3Value = mean;
-        averagesDone_ = true;
-      }
+    if (r_.avg10 < kMinValue && d >= kAvg10Span) r_.avg10 = mean;
+    if (r_.ma1Value < kMinValue && d >= ma1Span_) r_.ma1Value = mean;
+    if (r_.ma2Value < kMinValue && d >= ma2Span_) r_.ma2Value = mean;
+    if (r_.ma3Value < kMinValue && d >= ma3Span_) {
+      r_.ma3Value = mean;
+      averagesDone_ = true;
     }
-    if (!ratesDone_) {
-      const std::uint64_t span = static_cast<std::uint64_t>(d);
-      if (r_.amountRate5 == 0 && d >= 300) r_.amountRate5 = static_cast<std::uint32_t>(gained / span);
-      if (r_.amountRate15 == 0 && d >= 900) {
-        r_.amountRate15 = static_cast<std::uint32_t>(gained / span);
-        if (r_.amountRate15 != 0) r_.amountRateRatio = RatioMinusOne(r_.amountRate5, r_.amountRate15);
-      }
-      if (r_.amountRate30 == 0 && d >= 1800) {
-        r_.amountRate30 = static_cast<std::uint32_t>(gained / span);
-        ratesDone_ = true;
-      }
+    const std::uint64_t span = static_cast<std::uint64_t>(d);
+    if (r_.amountRate5 == 0 && d >= kRate5Span) r_.amountRate5 = static_cast<std::uint32_t>(gained / span);
+    if (r_.amountRate15 == 0 && d >= kRate15Span) {
+      r_.amountRate15 = static_cast<std::uint32_t>(gained / span);
+      if (r_.amountRate15 != 0) r_.amountRateRatio = RatioMinusOne(r_.amountRate5, r_.amountRate15);
+    }
+    if (r_.amountRate30 == 0 && d >= kRate30Span) {
+      r_.amountRate30 = static_cast<std::uint32_t>(gained / span);
+      ratesDone_ = true;
     }
     return kdjDone_ && bollDone_ && averagesDone_ && ratesDone_;
   }
