@@ -83,7 +83,8 @@ struct CHqRecord {
   float kValue = 50.0f, dValue = 50.0f, jValue = 50.0f;
   float bollMid = 0, bollUpper = 0, bollLower = 0;
 
-  // Cumulative turnover / cumulative volume, or the price while the volume is 0.
+  // Cumulative turnover / cumulative volume, or the price while the volume is 0; 0 when either is
+  // below 0.00001 (a negative volume from a faulty quote gives no average).
   float AveragePrice() const;
 
   int LevelCount(int side) const { return book.Count(side); }
