@@ -36,6 +36,9 @@ enum class DayListRead {
   kHeaderFailed,   // the stream ended inside the header: the day list is unusable
   kRecordsCut,     // the header and some records were read, then the stream ended
 };
+// A day file cut short keeps the records before the cut: the request for the day then names the
+// time of its last record and the station sends what follows. A whole day list from the station
+// that is cut short is no day list at all: its reader drops it (see ApplyDayMessage).
 
 // Reads a day list in the layout above into s, whose `day` is already its table's date text.
 // Code, name, open and previous close come from the header; the records (and what was derived from
