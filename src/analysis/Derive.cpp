@@ -38,6 +38,9 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
 
 #include "market/TradingClock.h"
 #include "market/HqData.h"
@@ -63,6 +66,8 @@ float RatioMinusOne(double a, double b) {
   return static_cast<float>(a / b - 1.0);
 }
 
+using RecordList = std::vector<std::unique_ptr<CHqRecord>>;
+
 // State of the backward window scan of one record.
 class WindowScan {
  public:
@@ -74,7 +79,9 @@ class WindowScan {
         bollSpan_(p.bollN * 60),
         ma1Span_(p.ma1 * 60),
         ma2Span_(p.ma2 * 60),
-        ma3Span_(p.ma3 * 60) {}
+        ma3Span_(p.ma3 * 60) {
+    UpdateNextTry();
+  }
 
   // Moves the reference point onto the preceding day: its records are a whole trading day earlier
   // and its turnover is counted on top of today's.
@@ -83,38 +90,75 @@ class WindowScan {
     u_ += prevLast.turnover;
   }
 
-  // Takes one record into the windows; true when every window is complete and the scan can stop.
+  // Takes records[from], records[from - 1], ... records[0] into the windows, newest first, until
+  // every window is complete (the result is then true) or the records run out.
   // A record outside a window only marks that window complete for the stop test: the distances do
   // not grow steadily along the scan (today's call-auction records lie further back than the
   // preceding day's close), so every visited record is tested against every window.
-  bool Visit(const CHqRecord& v) {
-    int d = t_ - v.tradeSec;
-    if (d == 0) d = 1;
-    const double price = v.price;
+  bool VisitBackwards(const RecordList& records, int from) {
+    // The running state lives in locals for the loop, which is where deriving spends its time.
+    const int t = t_;
+    const int kdjSpan = kdjSpan_, bollSpan = bollSpan_;
+    double high = high_, low = low_, bollSum = bollSum_, bollSquares = bollSquares_, priceSum = priceSum_;
+    int bollCount = bollCount_, priceCount = priceCount_;
+    bool kdjDone = kdjDone_, bollDone = bollDone_;
+    bool triedDone = averagesDone_ && ratesDone_;
+    int nextTry = nextTry_;
+    bool done = false;
+    for (int i = from; i >= 0 && !done; --i) {
+      const CHqRecord& v = *records[static_cast<std::size_t>(i)];
+      int d = t - v.tradeSec;
+      if (d == 0) d = 1;
+      const double price = v.price;
 
-    if (d > kdjSpan_) {
-      kdjDone_ = true;
-    } else {
-      if (price > high_) high_ = price;
-      if (price < low_) low_ = price;
+      if (d > kdjSpan) {
+        kdjDone = true;
+      } else {
+        if (price > high) high = price;
+        if (price < low) low = price;
+      }
+      if (d > bollSpan) {
+        bollDone = true;
+      } else {
+        bollSum += price;
+        bollSquares += price * price;
+        ++bollCount;
+      }
+      priceSum += price;
+      ++priceCount;
+      if (d >= nextTry) {
+        TryValues(v, d, static_cast<float>(priceSum / priceCount));
+        nextTry = nextTry_;
+        triedDone = averagesDone_ && ratesDone_;
+      }
+      done = kdjDone && bollDone && triedDone;
     }
-    if (d > bollSpan_) {
-      bollDone_ = true;
-    } else {
-      bollSum_ += price;
-      bollSquares_ += price * price;
-      ++bollCount_;
-    }
-    const std::uint64_t gained = u_ > v.turnover ? u_ - v.turnover : 0;
+    high_ = high;
+    low_ = low;
+    bollSum_ = bollSum;
+    bollSquares_ = bollSquares;
+    priceSum_ = priceSum;
+    bollCount_ = bollCount;
+    priceCount_ = priceCount;
+    kdjDone_ = kdjDone;
+    bollDone_ = bollDone;
+    return done;
+  }
 
-    if (r_.change5 < kChange5Pending && d >= kChange5Span) r_.change5 = RatioMinusOne(r_.price, price);
+  double High() const { return high_; }
+  double Low() const { return low_; }
+  int BollCount() const { return bollCount_; }
+  double BollSum() const { return bollSum_; }
+  double BollSquares() const { return bollSquares_; }
 
-    // A value not found yet (an average still below kMinValue, a rate still 0) is tried again at
-    // every older record until the scan stops; setting ma3 and the longest rate only completes
-    // their group for the stop test.
-    priceSum_ += price;
-    ++priceCount_;
-    const float mean = static_cast<float>(priceSum_ / priceCount_);
+ private:
+  // The values that look at the first record old enough for them (mean: the running average up to
+  // and including v). One not found yet (change5 still pending, an average still below kMinValue,
+  // a rate still 0) is tried again at every older record until the scan stops; setting ma3 and the
+  // longest rate only completes their group for the stop test.
+  void TryValues(const CHqRecord& v, int d, float mean) {
+    if (r_.change5 < kChange5Pending && d >= kChange5Span) r_.change5 = RatioMinusOne(r_.price, v.price);
+
     if (r_.avg10 < kMinValue && d >= kAvg10Span) r_.avg10 = mean;
     if (r_.ma1Value < kMinValue && d >= ma1Span_) r_.ma1Value = mean;
     if (r_.ma2Value < kMinValue && d >= ma2Span_) r_.ma2Value = mean;
@@ -122,6 +166,7 @@ class WindowScan {
       r_.ma3Value = mean;
       averagesDone_ = true;
     }
+    const std::uint64_t gained = u_ > v.turnover ? u_ - v.turnover : 0;
     const std::uint64_t span = static_cast<std::uint64_t>(d);
     if (r_.amountRate5 == 0 && d >= kRate5Span) r_.amountRate5 = static_cast<std::uint32_t>(gained / span);
     if (r_.amountRate15 == 0 && d >= kRate15Span) {
@@ -132,20 +177,32 @@ class WindowScan {
       r_.amountRate30 = static_cast<std::uint32_t>(gained / span);
       ratesDone_ = true;
     }
-    return kdjDone_ && bollDone_ && averagesDone_ && ratesDone_;
+    UpdateNextTry();
   }
 
-  double High() const { return high_; }
-  double Low() const { return low_; }
-  int BollCount() const { return bollCount_; }
-  double BollSum() const { return bollSum_; }
-  double BollSquares() const { return bollSquares_; }
+  // The smallest distance at which TryValues can change anything: a visited record nearer than
+  // that skips it, which gives the same values as trying every value at every record.
+  void UpdateNextTry() {
+    int next = std::numeric_limits<int>::max();
+    auto pending = [&next](bool open, int span) {
+      if (open && span < next) next = span;
+    };
+    pending(r_.change5 < kChange5Pending, kChange5Span);
+    pending(r_.avg10 < kMinValue, kAvg10Span);
+    pending(r_.ma1Value < kMinValue, ma1Span_);
+    pending(r_.ma2Value < kMinValue, ma2Span_);
+    pending(r_.ma3Value < kMinValue, ma3Span_);
+    pending(r_.amountRate5 == 0, kRate5Span);
+    pending(r_.amountRate15 == 0, kRate15Span);
+    pending(r_.amountRate30 == 0, kRate30Span);
+    nextTry_ = next;
+  }
 
- private:
   CHqRecord& r_;
   int t_;
   std::uint64_t u_;
   const int kdjSpan_, bollSpan_, ma1Span_, ma2Span_, ma3Span_;
+  int nextTry_ = 0;
   double high_ = -100000.0, low_ = 100000.0;
   double bollSum_ = 0, bollSquares_ = 0;
   int bollCount_ = 0;
@@ -226,11 +283,9 @@ void DeriveRecordValues(const CHqSeries& series, CHqRecord& record, const CHqSer
   }
 
   WindowScan scan(record, params);
-  bool done = false;
-  for (int i = at; i >= 0 && !done; --i) done = scan.Visit(*series.records[static_cast<std::size_t>(i)]);
-  if (!done && hasPrevDay) {
+  if (!scan.VisitBackwards(series.records, at) && hasPrevDay) {
     scan.EnterPreviousDay(*prevDay->records.back());
-    for (auto it = prevDay->records.rbegin(); it != prevDay->records.rend() && !done; ++it) done = scan.Visit(**it);
+    scan.VisitBackwards(prevDay->records, static_cast<int>(prevDay->records.size()) - 1);
   }
 
   DeriveMacd(record, q, base, params);
