@@ -87,9 +87,10 @@ class DayLoad {
     counter_ = 1;
 
     RequestBuilder requests;
+    const DayFolderFiles files(folder_);
     for (const std::string& code : store_.codesToLoad) {
       if (!IsValidCode(code) || table_.FindByCode(code)) continue;
-      const CHqSeries* loaded = LoadDayListFromFolder(table_, folder_, code, Previous(prevTable_, code));
+      const CHqSeries* loaded = LoadDayListFromFolder(table_, files, code, Previous(prevTable_, code));
       if (loaded) {
         ++counter_;
         if (loaded->kind == kKindWarrant)

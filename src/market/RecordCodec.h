@@ -28,7 +28,8 @@ std::uint16_t TimeWordOf(double dateTime);
 enum class RecordRead {
   kOk,
   kBadTime,  // every byte of the record was read, but its time word names no time of day
-  kFailed,   // the stream ended inside the record; the record holds what was read
+  kFailed,   // the stream ended inside the record; it holds the runs of fields read before the cut
+             // (time and price, then volume and turnover), never a part of its levels
 };
 
 // Reads one record dated on day (a whole-day date-time). Levels are kept as read, at most 15 a
