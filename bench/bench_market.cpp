@@ -146,9 +146,10 @@ void BM_LoadFullStore(benchmark::State& state) {
     for (const std::string& date : dates) {
       auto table = std::make_unique<CHqData>();
       table->SetDate(date);
+      const DayFolderFiles files(DayFolder(app, date));  // listed once per day, as a day's load does
       for (int i = 0; i < kSecurities; ++i) {
         const std::string code = CodeOf(i);
-        LoadDayListFromFolder(*table, DayFolder(app, date), code, prev ? prev->FindByCode(code) : nullptr);
+        LoadDayListFromFolder(*table, files, code, prev ? prev->FindByCode(code) : nullptr);
       }
       for (const auto& s : table->series) records += s->records.size();
       prev = table.get();

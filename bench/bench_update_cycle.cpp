@@ -55,7 +55,10 @@ class Market {
     for (int i = 0; i < kWarrants; ++i) {
       CHqSeries& s = *store.dayOnShow->FindByCode(store.catalogue[static_cast<std::size_t>(i)].code);
       const CHqRecord& last = *s.LastRecord();
-      auto r = std::make_unique<CHqRecord>(last);
+      // As the station sends a quote: its inputs only, none of the derived values found yet.
+      auto r = std::make_unique<CHqRecord>();
+      r->time = last.time;
+      r->book = last.book;
       state_ = state_ * 1664525u + 1013904223u;
       r->price = last.price * (1.0f + static_cast<float>(static_cast<int>(state_ >> 24) - 128) / 5000.0f);
       r->volume = last.volume + 10;

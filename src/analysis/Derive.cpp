@@ -10,18 +10,23 @@
 // Windows are measured in trading seconds, not in records. The scan starts at the record itself
 // and walks backwards through its day list and then through the preceding day's list (never more
 // than one day), with D = the trading seconds between the record and the visited one (0 counts as
-// 1, so a rate never divides by 0):
-//   - the KDJ and Bollinger windows take every record with D <= N*60 and close at the first record
-//     that is older;
-//   - the price averages (avg10, ma1..ma3) take the running mean of every visited record up to and
-//     including the first one with D >= the window; change5 and the turnover rates look at that
-//     same first record. A value whose window the scan never reaches stays "not yet available".
-//     A turnover rate that comes out 0 is tried again on the next older record until the 30-minute
-//     rate has been set, which closes the rates; setting ma3 closes the averages.
-//   - the scan ends once KDJ, Bollinger, averages and rates are all closed (at most the longest
+// 1, so a rate never divides by 0). D does not grow steadily along the scan: today's call-auction
+// records (negative indexes) come before the preceding day's close, which lies closer. So every
+// test below is made at every visited record:
+//   - the KDJ and Bollinger windows take every visited record with D <= N*60; a record beyond
+//     marks its window complete, which only serves the stop test;
+//   - the price averages (avg10, ma1..ma3) are the running mean of every visited record up to and
+//     including the first one with D >= the window, and change5 and the turnover rates look at
+//     that same first record. An average still below kMinValue, or a rate still 0, is tried again
+//     at each older record until the scan stops. Setting ma3 completes the averages and setting
+//     the 30-minute rate completes the rates, again only for the stop test. A value whose window
+//     the scan never reaches stays "not yet available";
+//   - the scan ends once KDJ, Bollinger, averages and rates are all complete (at most the longest
 //     window, 240 records at 120 minutes), or when the records run out.
 // A stored record derived again (position >= 0) clears its averages and rates first; its change,
 // day average price, avg10 and change5 are kept (none of them depends on the parameters).
+// Every ratio divides only when both values are at least kMinValue and is 0 otherwise; a
+// variance below kMinVariance gives no deviation.
 // Sums: the running price sum, the Bollinger sum and sum of squares are doubles; turnovers are
 // summed in 64 bits (the preceding day's total is added when the scan crosses into it, which can
 // pass 32 bits for a market index) and a rate is the integer quotient H / D.
@@ -33,6 +38,9 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
 
 #include "market/TradingClock.h"
 #include "market/HqData.h"
@@ -44,13 +52,21 @@ namespace {
 
 constexpr double kMinValue = 0.00001;   // below this a divisor (or dividend) counts as 0
 constexpr double kMinVariance = 1e-12;
-constexpr float kNoChange5 = -100000.0f;
+constexpr float kChange5Pending = -99999.0f;  // change5 below this is still "not yet available"
+// Fixed windows of the scan, in trading seconds.
+constexpr int kChange5Span = 300;
+constexpr int kAvg10Span = 600;
+constexpr int kRate5Span = 300;
+constexpr int kRate15Span = 900;
+constexpr int kRate30Span = 1800;
 
 // a / b - 1, or 0 unless both are at least kMinValue.
 float RatioMinusOne(double a, double b) {
   if (a < kMinValue || b < kMinValue) return 0.0f;
   return static_cast<float>(a / b - 1.0);
 }
+
+using RecordList = std::vector<std::unique_ptr<CHqRecord>>;
 
 // State of the backward window scan of one record.
 class WindowScan {
@@ -63,7 +79,9 @@ class WindowScan {
         bollSpan_(p.bollN * 60),
         ma1Span_(p.ma1 * 60),
         ma2Span_(p.ma2 * 60),
-        ma3Span_(p.ma3 * 60) {}
+        ma3Span_(p.ma3 * 60) {
+    UpdateNextTry();
+  }
 
   // Moves the reference point onto the preceding day: its records are a whole trading day earlier
   // and its turnover is counted on top of today's.
@@ -72,58 +90,59 @@ class WindowScan {
     u_ += prevLast.turnover;
   }
 
-  // Takes one record into the windows; true when every window is complete and the scan can stop.
-  bool Visit(const CHqRecord& v) {
-    int d = t_ - v.tradeSec;
-    if (d == 0) d = 1;
-    const double price = v.price;
+  // Takes records[from], records[from - 1], ... records[0] into the windows, newest first, until
+  // every window is complete (the result is then true) or the records run out.
+  // A record outside a window only marks that window complete for the stop test: the distances do
+  // not grow steadily along the scan (today's call-auction records lie further back than the
+  // preceding day's close), so every visited record is tested against every window.
+  bool VisitBackwards(const RecordList& records, int from) {
+    // The running state lives in locals for the loop, which is where deriving spends its time.
+    const int t = t_;
+    const int kdjSpan = kdjSpan_, bollSpan = bollSpan_;
+    double high = high_, low = low_, bollSum = bollSum_, bollSquares = bollSquares_, priceSum = priceSum_;
+    int bollCount = bollCount_, priceCount = priceCount_;
+    bool kdjDone = kdjDone_, bollDone = bollDone_;
+    bool triedDone = averagesDone_ && ratesDone_;
+    int nextTry = nextTry_;
+    bool done = false;
+    for (int i = from; i >= 0 && !done; --i) {
+      const CHqRecord& v = *records[static_cast<std::size_t>(i)];
+      int d = t - v.tradeSec;
+      if (d == 0) d = 1;
+      const double price = v.price;
 
-    if (!kdjDone_) {
-      if (d > kdjSpan_) {
-        kdjDone_ = true;
+      if (d > kdjSpan) {
+        kdjDone = true;
       } else {
-        if (price > high_) high_ = price;
-        if (price < low_) low_ = price;
+        if (price > high) high = price;
+        if (price < low) low = price;
       }
-    }
-    if (!bollDone_) {
-      if (d > bollSpan_) {
-        bollDone_ = true;
+      if (d > bollSpan) {
+        bollDone = true;
       } else {
-        bollSum_ += price;
-        bollSquares_ += price * price;
-        ++bollCount_;
+        bollSum += price;
+        bollSquares += price * price;
+        ++bollCount;
       }
+      priceSum += price;
+      ++priceCount;
+      if (d >= nextTry) {
+        TryValues(v, d, static_cast<float>(priceSum / priceCount));
+        nextTry = nextTry_;
+        triedDone = averagesDone_ && ratesDone_;
+      }
+      done = kdjDone && bollDone && triedDone;
     }
-    const std::uint64_t gained = u_ > v.turnover ? u_ - v.turnover : 0;
-
-    if (r_.change5 < -99999.0f && d >= 300) r_.change5 = RatioMinusOne(r_.price, price);
-
-    priceSum_ += price;
-    ++priceCount_;
-    const float mean = static_cast<float>(priceSum_ / priceCount_);
-    if (r_.avg10 < kMinValue && d >= 600) r_.avg10 = mean;
-    if (!averagesDone_) {
-      if (r_.ma1Value < kMinValue && d >= ma1Span_) r_.ma1Value = mean;
-      if (r_.ma2Value < kMinValue && d >= ma2Span_) r_.ma2Value = mean;
-      if (r_.ma3Value < kMinValue && d >= ma3Span_) {
-        r_.ma3Value = mean;
-        averagesDone_ = true;
-      }
-    }
-    if (!ratesDone_) {
-      const std::uint64_t span = static_cast<std::uint64_t>(d);
-      if (r_.amountRate5 == 0 && d >= 300) r_.amountRate5 = static_cast<std::uint32_t>(gained / span);
-      if (r_.amountRate15 == 0 && d >= 900) {
-        r_.amountRate15 = static_cast<std::uint32_t>(gained / span);
-        if (r_.amountRate15 != 0) r_.amountRateRatio = RatioMinusOne(r_.amountRate5, r_.amountRate15);
-      }
-      if (r_.amountRate30 == 0 && d >= 1800) {
-        r_.amountRate30 = static_cast<std::uint32_t>(gained / span);
-        ratesDone_ = true;
-      }
-    }
-    return kdjDone_ && bollDone_ && averagesDone_ && ratesDone_;
+    high_ = high;
+    low_ = low;
+    bollSum_ = bollSum;
+    bollSquares_ = bollSquares;
+    priceSum_ = priceSum;
+    bollCount_ = bollCount;
+    priceCount_ = priceCount;
+    kdjDone_ = kdjDone;
+    bollDone_ = bollDone;
+    return done;
   }
 
   double High() const { return high_; }
@@ -133,10 +152,57 @@ class WindowScan {
   double BollSquares() const { return bollSquares_; }
 
  private:
+  // The values that look at the first record old enough for them (mean: the running average up to
+  // and including v). One not found yet (change5 still pending, an average still below kMinValue,
+  // a rate still 0) is tried again at every older record until the scan stops; setting ma3 and the
+  // longest rate only completes their group for the stop test.
+  void TryValues(const CHqRecord& v, int d, float mean) {
+    if (r_.change5 < kChange5Pending && d >= kChange5Span) r_.change5 = RatioMinusOne(r_.price, v.price);
+
+    if (r_.avg10 < kMinValue && d >= kAvg10Span) r_.avg10 = mean;
+    if (r_.ma1Value < kMinValue && d >= ma1Span_) r_.ma1Value = mean;
+    if (r_.ma2Value < kMinValue && d >= ma2Span_) r_.ma2Value = mean;
+    if (r_.ma3Value < kMinValue && d >= ma3Span_) {
+      r_.ma3Value = mean;
+      averagesDone_ = true;
+    }
+    const std::uint64_t gained = u_ > v.turnover ? u_ - v.turnover : 0;
+    const std::uint64_t span = static_cast<std::uint64_t>(d);
+    if (r_.amountRate5 == 0 && d >= kRate5Span) r_.amountRate5 = static_cast<std::uint32_t>(gained / span);
+    if (r_.amountRate15 == 0 && d >= kRate15Span) {
+      r_.amountRate15 = static_cast<std::uint32_t>(gained / span);
+      if (r_.amountRate15 != 0) r_.amountRateRatio = RatioMinusOne(r_.amountRate5, r_.amountRate15);
+    }
+    if (r_.amountRate30 == 0 && d >= kRate30Span) {
+      r_.amountRate30 = static_cast<std::uint32_t>(gained / span);
+      ratesDone_ = true;
+    }
+    UpdateNextTry();
+  }
+
+  // The smallest distance at which TryValues can change anything: a visited record nearer than
+  // that skips it, which gives the same values as trying every value at every record.
+  void UpdateNextTry() {
+    int next = std::numeric_limits<int>::max();
+    auto pending = [&next](bool open, int span) {
+      if (open && span < next) next = span;
+    };
+    pending(r_.change5 < kChange5Pending, kChange5Span);
+    pending(r_.avg10 < kMinValue, kAvg10Span);
+    pending(r_.ma1Value < kMinValue, ma1Span_);
+    pending(r_.ma2Value < kMinValue, ma2Span_);
+    pending(r_.ma3Value < kMinValue, ma3Span_);
+    pending(r_.amountRate5 == 0, kRate5Span);
+    pending(r_.amountRate15 == 0, kRate15Span);
+    pending(r_.amountRate30 == 0, kRate30Span);
+    nextTry_ = next;
+  }
+
   CHqRecord& r_;
   int t_;
   std::uint64_t u_;
   const int kdjSpan_, bollSpan_, ma1Span_, ma2Span_, ma3Span_;
+  int nextTry_ = 0;
   double high_ = -100000.0, low_ = 100000.0;
   double bollSum_ = 0, bollSquares_ = 0;
   int bollCount_ = 0;
@@ -217,11 +283,9 @@ void DeriveRecordValues(const CHqSeries& series, CHqRecord& record, const CHqSer
   }
 
   WindowScan scan(record, params);
-  bool done = false;
-  for (int i = at; i >= 0 && !done; --i) done = scan.Visit(*series.records[static_cast<std::size_t>(i)]);
-  if (!done && hasPrevDay) {
+  if (!scan.VisitBackwards(series.records, at) && hasPrevDay) {
     scan.EnterPreviousDay(*prevDay->records.back());
-    for (auto it = prevDay->records.rbegin(); it != prevDay->records.rend() && !done; ++it) done = scan.Visit(**it);
+    scan.VisitBackwards(prevDay->records, static_cast<int>(prevDay->records.size()) - 1);
   }
 
   DeriveMacd(record, q, base, params);

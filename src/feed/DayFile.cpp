@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "market/Catalogue.h"
+#include "market/TradingClock.h"
 #include "analysis/Merge.h"
 #include "market/RecordCodec.h"
 #include "market/SafeNames.h"
@@ -19,12 +21,21 @@ const char kCloseMarkerName[] = "close.hq";
 namespace {
 
 constexpr std::size_t kHeaderText = 16;
+// The records a day list holds at most: one per slot of the trading day and of the call auction
+// before the open.
+constexpr int kSlotSeconds = 30;
+constexpr int kAuctionSeconds = 15 * 60;
+constexpr std::size_t kSlotsPerDay = (TradingClock::kDayLength + kAuctionSeconds) / kSlotSeconds;
 const char kDayFileExt[] = ".hq";
 
-// A day file read a buffer at a time, so a file far longer than any day is never held whole.
+// A day file read a buffer at a time: one read call brings in a whole day of records, while a
+// file far longer than any day is never held whole. The stream itself is unbuffered, so every
+// byte is copied once.
 class FileReader : public ByteReader {
  public:
-  explicit FileReader(const std::string& path) : f_(std::fopen(platform::NativePath(path).c_str(), "rb")) {}
+  explicit FileReader(const std::string& path) : f_(std::fopen(platform::NativePath(path).c_str(), "rb")) {
+    if (f_) std::setvbuf(f_, nullptr, _IONBF, 0);
+  }
   ~FileReader() override {
     if (f_) std::fclose(f_);
   }
@@ -32,10 +43,34 @@ class FileReader : public ByteReader {
   FileReader& operator=(const FileReader&) = delete;
 
   bool IsOpen() const { return f_ != nullptr; }
-  bool ReadBytes(void* dst, std::size_t n) override { return n == 0 || (f_ && std::fread(dst, 1, n, f_) == n); }
+  bool ReadBytes(void* dst, std::size_t n) override {
+    auto* out = static_cast<unsigned char*>(dst);
+    while (n > 0) {
+      if (next_ == end_ && !Refill()) return false;
+      const std::size_t take = std::min(n, end_ - next_);
+      std::memcpy(out, buffer_.get() + next_, take);
+      next_ += take;
+      out += take;
+      n -= take;
+    }
+    return true;
+  }
 
  private:
+  static constexpr std::size_t kBufferBytes = 32 * 1024;
+
+  bool Refill() {
+    if (!f_) return false;
+    if (!buffer_) buffer_.reset(new unsigned char[kBufferBytes]);  // filled by the read, not zeroed
+    next_ = 0;
+    end_ = std::fread(buffer_.get(), 1, kBufferBytes, f_);
+    return end_ > 0;
+  }
+
   std::FILE* f_;
+  std::unique_ptr<unsigned char[]> buffer_;
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
 };
 
 bool ReadText(ByteReader& in, std::string& out) {
@@ -92,6 +127,10 @@ DayListRead ReadDayList(ByteReader& in, CHqSeries& s, const CHqSeries* prevDay) 
   s.dayHigh = s.dayLow = s.openPrice;
   if (!in.ReadU32(count)) return DayListRead::kHeaderFailed;
 
+  // Room for the records of a whole day at most: the count is never trusted.
+  const std::size_t room = std::min<std::size_t>(count, kSlotsPerDay);
+  s.records.reserve(room);
+  if (s.kind == kKindWarrant || s.kind == kKindSpecial) s.ticks.reserve(room);
   for (std::uint32_t i = 0; i < count; ++i) {
     auto r = std::make_unique<CHqRecord>();
     const RecordRead got = ReadRecord(in, day, *r);
@@ -132,14 +171,15 @@ bool WriteDayList(const CHqSeries& s, bool force) {
   return platform::WriteFileAtomic(s.filePath + kDayFileExt, bytes.Data());
 }
 
-CHqSeries* LoadDayListFromFolder(CHqData& table, const std::string& dayFolder, const std::string& code,
-                                 const CHqSeries* prevDay) {
-  if (!IsValidCode(code)) return nullptr;
-  std::vector<std::string> names = platform::ListFiles(dayFolder, code + "*" + kDayFileExt);
-  std::sort(names.begin(), names.end());
+namespace {
+
+// Reads the first of names (in name order) that is a file of code: "code_name.hq" with the code as
+// the whole part before the first "_" (so sz0310012_x.hq is not a file of sz031001) and a name
+// that may stand in a file name. Names that are no such file are passed over; the first one that
+// is decides.
+CHqSeries* LoadFirstDayFile(CHqData& table, const std::string& dayFolder, const std::string& code,
+                            const std::vector<std::string>& names, const CHqSeries* prevDay) {
   for (const std::string& file : names) {
-    // "code_name.hq": the code must be the whole part before the first "_" (so sz0310012_x.hq is
-    // not a file of sz031001), and the name may not be refused as a file name.
     const std::size_t cut = file.find('_');
     if (cut != code.size() || !EndsWith(file, kDayFileExt)) continue;
     const std::string name = file.substr(cut + 1, file.size() - cut - 1 - (sizeof kDayFileExt - 1));
@@ -154,6 +194,37 @@ CHqSeries* LoadDayListFromFolder(CHqData& table, const std::string& dayFolder, c
     return table.AddSeries(std::move(s));
   }
   return nullptr;
+}
+
+}  // namespace
+
+CHqSeries* LoadDayListFromFolder(CHqData& table, const std::string& dayFolder, const std::string& code,
+                                 const CHqSeries* prevDay) {
+  if (!IsValidCode(code)) return nullptr;
+  std::vector<std::string> names = platform::ListFiles(dayFolder, code + "*" + kDayFileExt);
+  std::sort(names.begin(), names.end());
+  return LoadFirstDayFile(table, dayFolder, code, names, prevDay);
+}
+
+DayFolderFiles::DayFolderFiles(const std::string& dayFolder)
+    : folder_(dayFolder), names_(platform::ListFiles(dayFolder, std::string("*") + kDayFileExt)) {
+  std::sort(names_.begin(), names_.end());
+}
+
+std::vector<std::string> DayFolderFiles::NamesOf(const std::string& code) const {
+  // Only a name that begins with the code itself and "_" can pass LoadFirstDayFile.
+  const std::string prefix = code + "_";
+  std::vector<std::string> out;
+  for (auto it = std::lower_bound(names_.begin(), names_.end(), prefix);
+       it != names_.end() && it->compare(0, prefix.size(), prefix) == 0; ++it)
+    out.push_back(*it);
+  return out;
+}
+
+CHqSeries* LoadDayListFromFolder(CHqData& table, const DayFolderFiles& files, const std::string& code,
+                                 const CHqSeries* prevDay) {
+  if (!IsValidCode(code)) return nullptr;
+  return LoadFirstDayFile(table, files.Folder(), code, files.NamesOf(code), prevDay);
 }
 
 bool WriteCloseMarker(const std::string& dayFolder) {

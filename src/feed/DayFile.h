@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "market/HqData.h"
 #include "base/ByteStream.h"
@@ -36,6 +37,9 @@ enum class DayListRead {
   kHeaderFailed,   // the stream ended inside the header: the day list is unusable
   kRecordsCut,     // the header and some records were read, then the stream ended
 };
+// A day file cut short keeps the records before the cut: the request for the day then names the
+// time of its last record and the station sends what follows. A whole day list from the station
+// that is cut short is no day list at all: its reader drops it (see ApplyDayMessage).
 
 // Reads a day list in the layout above into s, whose `day` is already its table's date text.
 // Code, name, open and previous close come from the header; the records (and what was derived from
@@ -63,6 +67,24 @@ bool WriteDayList(const CHqSeries& s, bool force);
 // a safe name, and the header must name the same code. None (and nothing added) when there is no
 // such file or it cannot be read.
 CHqSeries* LoadDayListFromFolder(CHqData& table, const std::string& dayFolder, const std::string& code,
+                                 const CHqSeries* prevDay);
+
+// The ".hq" files of one day folder, listed once in name order, so that loading a day looks every
+// code up in one listing instead of listing the folder once per code.
+class DayFolderFiles {
+ public:
+  explicit DayFolderFiles(const std::string& dayFolder);
+  const std::string& Folder() const { return folder_; }
+  // The names that begin with code + "_", in name order.
+  std::vector<std::string> NamesOf(const std::string& code) const;
+
+ private:
+  std::string folder_;
+  std::vector<std::string> names_;
+};
+
+// The same as above with the files of the folder listed before: the same file is found.
+CHqSeries* LoadDayListFromFolder(CHqData& table, const DayFolderFiles& files, const std::string& code,
                                  const CHqSeries* prevDay);
 
 // Creates the empty close marker in dayFolder (and the folder when missing).

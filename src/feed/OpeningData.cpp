@@ -1,8 +1,10 @@
 #include "feed/OpeningData.h"
 
 #include <cstdio>
+#include <limits>
 
 #include "market/TradingClock.h"
+#include "base/Number.h"
 #include "analysis/Composite.h"
 #include "feed/DayFile.h"
 #include "analysis/Merge.h"
@@ -43,17 +45,9 @@ std::string TimeText(double dateTime) {
   return buf;
 }
 
-// A decimal count: an optional minus sign and digits, within 32 bits.
+// The count of a result-0 message: -1 for a whole day list, else the number of records.
 bool ParseCount(const std::string& text, long long& n) {
-  std::size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
-  if (i == text.size() || text.size() > 11) return false;
-  long long v = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    v = v * 10 + (text[i] - '0');
-  }
-  n = text[0] == '-' ? -v : v;
-  return n >= -2147483648LL && n <= 2147483647LL;
+  return ParseDecimal(text, NumberRule{-1, std::numeric_limits<std::int32_t>::max()}, n);
 }
 
 // "HH:MM:SS" with two digits each, a real time of day.
@@ -94,9 +88,10 @@ class DayLoad {
     counter_ = 1;
 
     RequestBuilder requests;
+    const DayFolderFiles files(folder_);
     for (const std::string& code : store_.codesToLoad) {
       if (!IsValidCode(code) || table_.FindByCode(code)) continue;
-      const CHqSeries* loaded = LoadDayListFromFolder(table_, folder_, code, Previous(prevTable_, code));
+      const CHqSeries* loaded = LoadDayListFromFolder(table_, files, code, Previous(prevTable_, code));
       if (loaded) {
         ++counter_;
         if (loaded->kind == kKindWarrant)
@@ -186,14 +181,15 @@ bool ApplyDayMessage(CHqData& table, const CHqData* prevTable, const std::string
   if (n == wire::DayData::kWholeDayList) {
     auto s = std::make_unique<CHqSeries>();
     s->day = table.dateText;
-    const DayListRead got = ReadDayList(in, *s, prevList);
-    if (got == DayListRead::kHeaderFailed) return false;
+    // A list cut short on the wire is no day list: it is neither kept nor written as if whole,
+    // and the stream after it is out of step.
+    if (ReadDayList(in, *s, prevList) != DayListRead::kOk) return false;
     s->SetCurrentPos(static_cast<int>(s->records.size()) - 1);
     if (!dayFolder.empty()) s->filePath = DayFilePath(dayFolder, s->code, s->name);
     CHqSeries* added = table.PutSeries(std::move(s));
     WriteDayList(*added, false);  // a file that cannot be written is skipped
     if (downloaded) *downloaded = added;
-    return got == DayListRead::kOk;
+    return true;
   }
 
   // n records for a day list of the table; read (and dropped) even without one.
@@ -218,7 +214,7 @@ bool ParseConnectionConstants(const std::string& field, std::uint8_t out[5]) {
   std::uint8_t v[5];
   for (int i = 0; i < 5; ++i) {
     long long n = 0;
-    if (!ParseCount(parts.Get(i), n) || n < 0 || n > 255) return false;
+    if (!ParseDecimal(parts.Get(i), NumberRule{0, 255, false}, n)) return false;
     v[i] = static_cast<std::uint8_t>(n);
   }
   for (int i = 0; i < 5; ++i) out[i] = v[i];

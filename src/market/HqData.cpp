@@ -9,6 +9,7 @@ namespace kv {
 
 namespace {
 constexpr double kTimeTolerance = 1e-7;  // days
+constexpr double kMinDivisionValue = 0.00001;  // a ratio divides only values at least this large
 }
 
 bool LevelOffset(float recordPrice, float levelPrice, int& offset) {
@@ -74,7 +75,10 @@ void CHqRecord::SetLevels(const std::vector<OrderLevel>& first, const std::vecto
 }
 
 float CHqRecord::AveragePrice() const {
-  return volume != 0 ? static_cast<float>(static_cast<double>(turnover) / volume) : price;
+  if (volume == 0) return price;
+  const double t = turnover;
+  const double v = volume;
+  return t >= kMinDivisionValue && v >= kMinDivisionValue ? static_cast<float>(t / v) : 0.0f;
 }
 
 bool IsShenzhenCode(const std::string& code) { return code.size() < 2 || code[1] != 'h'; }

@@ -51,7 +51,7 @@ class OrderBook {
 
   int Count(int side) const { return counts_[side]; }
   std::uint32_t Word(int side, int i) const { return words_[static_cast<std::size_t>(side == kFirstSide ? i : counts_[0] + i)]; }
-  // Counts above 15 a side are cut to 15.
+  // Counts above CHqRecord::kMaxLevels a side are cut to it.
   void Assign(const std::uint32_t* first, int nFirst, const std::uint32_t* second, int nSecond);
   void Clear();
 
@@ -83,7 +83,8 @@ struct CHqRecord {
   float kValue = 50.0f, dValue = 50.0f, jValue = 50.0f;
   float bollMid = 0, bollUpper = 0, bollLower = 0;
 
-  // Cumulative turnover / cumulative volume, or the price while the volume is 0.
+  // Cumulative turnover / cumulative volume, or the price while the volume is 0; 0 when either is
+  // below 0.00001 (a negative volume from a faulty quote gives no average).
   float AveragePrice() const;
 
   int LevelCount(int side) const { return book.Count(side); }
@@ -91,7 +92,7 @@ struct CHqRecord {
   std::vector<OrderLevel> Levels(int side) const;
   // Sets both sides from prices (the record's price must be set first). As on the wire, a level
   // more than 0.128 yuan from the price cannot be expressed and is left out (the deeper levels of
-  // its side are further still), and at most 15 levels a side are kept.
+  // its side are further still), and at most kMaxLevels levels a side are kept.
   void SetLevels(const std::vector<OrderLevel>& first, const std::vector<OrderLevel>& second);
 
   static constexpr int kMaxLevels = 15;
@@ -158,13 +159,13 @@ class CHqData {
   std::vector<std::unique_ptr<CHqSeries>> series;  // table order
   CHqSeries* shanghaiIndex = nullptr;
   CHqSeries* shenzhenIndex = nullptr;
-  std::unique_ptr<CHqSeries> composite;  // kind 4, created by UpdateComposite
+  std::unique_ptr<CHqSeries> composite;  // kKindComposite, created by UpdateComposite
 
   // Sets date and date text from "YYYY-MM-DD"; false (nothing changed) for anything else.
   bool SetDate(const std::string& text);
   CHqSeries* FindByCode(const std::string& code) const;
   CHqSeries* FindByWarrantNumber(std::int16_t number) const;
-  // Appends; the day list takes this table's day, and a kind-0 list becomes its market's index.
+  // Appends; the day list takes this table's day, and a kKindIndex list becomes its market's index.
   CHqSeries* AddSeries(std::unique_ptr<CHqSeries> s);
   // Like AddSeries, but a day list of the same code already in the table is replaced in its place
   // (a table never holds two day lists of one code).

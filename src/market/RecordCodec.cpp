@@ -1,16 +1,17 @@
 #include "market/RecordCodec.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace kv {
 
 namespace {
 
-// Reads one side's level words into place; at most 15 (a nibble).
-bool ReadSide(ByteReader& in, int count, std::uint32_t* words) {
-  for (int i = 0; i < count; ++i)
-    if (!in.ReadU32(words[i])) return false;
-  return true;
+std::uint16_t LoadU16(const unsigned char* b) { return static_cast<std::uint16_t>(b[0] | (b[1] << 8)); }
+
+std::uint32_t LoadU32(const unsigned char* b) {
+  return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+         (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
 }
 
 }  // namespace
@@ -44,21 +45,33 @@ std::uint16_t TimeWordOf(double dateTime) {
 }
 
 RecordRead ReadRecord(ByteReader& in, double day, CHqRecord& r) {
-  std::uint16_t word = 0;
-  std::uint8_t counts = 0;
-  if (!in.ReadU16(word)) return RecordRead::kFailed;
+  // A few reads of whole runs of fields rather than one per field: a record is read many thousands
+  // of times while a day loads. Time, counts and price come first, so a record cut short after
+  // them still holds them.
+  unsigned char head[7];
+  if (!in.ReadBytes(head, sizeof head)) return RecordRead::kFailed;
   int hour = 0, minute = 0, second = 0;
-  const bool timeOk = DecodeTimeWord(word, hour, minute, second);
+  const bool timeOk = DecodeTimeWord(LoadU16(head), hour, minute, second);
   r.time = std::floor(day) + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
-  if (!in.ReadU8(counts) || !in.ReadF32(r.price) || !in.ReadI32(r.volume) || !in.ReadU32(r.turnover))
-    return RecordRead::kFailed;
-  std::uint32_t firstWords[15], secondWords[15];
+  const std::uint8_t counts = head[2];
+  const std::uint32_t priceBits = LoadU32(head + 3);
+  std::memcpy(&r.price, &priceBits, sizeof r.price);
+
+  unsigned char totals[kRecordFixedBytes - sizeof head];
+  if (!in.ReadBytes(totals, sizeof totals)) return RecordRead::kFailed;
+  r.volume = static_cast<std::int32_t>(LoadU32(totals));
+  r.turnover = LoadU32(totals + 4);
+
   const int nFirst = counts & 0x0F, nSecond = counts >> 4;
-  if (!ReadSide(in, nFirst, firstWords) || !ReadSide(in, nSecond, secondWords)) {
+  const std::size_t levels = static_cast<std::size_t>(nFirst + nSecond);
+  unsigned char levelBytes[2 * CHqRecord::kMaxLevels * 4];
+  if (!in.ReadBytes(levelBytes, levels * 4)) {
     r.book.Clear();
     return RecordRead::kFailed;
   }
-  r.book.Assign(firstWords, nFirst, secondWords, nSecond);
+  std::uint32_t words[2 * CHqRecord::kMaxLevels];
+  for (std::size_t i = 0; i < levels; ++i) words[i] = LoadU32(levelBytes + 4 * i);
+  r.book.Assign(words, nFirst, words + nFirst, nSecond);
   return timeOk ? RecordRead::kOk : RecordRead::kBadTime;
 }
 

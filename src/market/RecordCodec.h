@@ -28,14 +28,15 @@ std::uint16_t TimeWordOf(double dateTime);
 enum class RecordRead {
   kOk,
   kBadTime,  // every byte of the record was read, but its time word names no time of day
-  kFailed,   // the stream ended inside the record; the record holds what was read
+  kFailed,   // the stream ended inside the record; it holds the runs of fields read before the cut
+             // (time and price, then volume and turnover), never a part of its levels
 };
 
-// Reads one record dated on day (a whole-day date-time). Levels are kept as read, at most 15 a
-// side (the nibble cannot say more).
+// Reads one record dated on day (a whole-day date-time). Levels are kept as read, at most
+// CHqRecord::kMaxLevels a side (the nibble cannot say more).
 RecordRead ReadRecord(ByteReader& in, double day, CHqRecord& r);
 
-// Writes one record. Without levels (day lists of kinds 0 and 1) both counts are 0. The record
+// Writes one record. Without levels (day lists of kKindIndex and kKindStock) both counts are 0. The record
 // holds its levels in wire form already (CHqRecord::SetLevels leaves out what cannot be encoded).
 bool WriteRecord(ByteWriter& out, const CHqRecord& r, bool withLevels);
 

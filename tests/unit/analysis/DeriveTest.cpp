@@ -45,8 +45,9 @@ struct Expected {
       bollUpper, bollLower;
 };
 
-// Worked out by derive_expectations.py in this folder from the definitions of each value (windows
-// found by filtering on trading-second distance), independently of the code under test.
+// Worked out by derive_expectations.py in this folder from the definitions of each value (the
+// records the scan visits listed first, then every window found by filtering that list on
+// trading-second distance), independently of the code under test.
 const Expected kPrevExpected[] = {
     {0.010526306f, 0.959999979f, 0.0f, 0.0f, 0.0f, 0.0f, -100000.0f, 0, 0, 0, 0.0f, 0.959999979f, 0.959999979f, 0.0f, 0.0f, 0.0f, 0.0f, 37.5f, 45.8333321f, 20.8333359f, 0.959999979f, 0.959999979f, 0.959999979f},
     {0.0231579114f, 0.960073709f, 0.0f, 0.0f, 0.0f, 0.0f, -100000.0f, 0, 0, 0, 0.0f, 0.963428557f, 0.962181807f, 0.00124675035f, 0.00049870013f, 0.00149610045f, 0.00157484261f, 53.125f, 48.2638893f, 62.8472214f, 0.965999961f, 0.97941643f, 0.952583551f},
@@ -76,6 +77,16 @@ const Expected kTodayExpected[] = {
     {0.0445544124f, 1.0863415f, 1.02157891f, 1.05159998f, 1.04783332f, 1.04377782f, 0.0242718216f, 56, 0, 0, 0.0f, 1.04861224f, 1.04073322f, 0.00787901878f, 0.00810504146f, -0.000452045351f, -0.000447569648f, 84.7771606f, 87.4250412f, 79.4813995f, 1.04550004f, 1.06685996f, 1.02414f},
     {0.0574257113f, 1.09164798f, 1.03976917f, 1.06149995f, 1.06149995f, 1.05433333f, 0.0229884367f, 39, 54, 0, -0.277777791f, 1.05415154f, 1.04569077f, 0.00846076012f, 0.00824732892f, 0.000426862389f, 0.000422636047f, 88.5828705f, 87.8109818f, 90.1266479f, 1.05433333f, 1.07225287f, 1.03641379f},
     {0.0504950508f, 1.09694445f, 1.04330766f, 1.0613333f, 1.0613333f, 1.0571667f, 0.00855507888f, 40, 55, 0, -0.272727281f, 1.05610824f, 1.04847431f, 0.00763392448f, 0.00800196733f, -0.000736085698f, -0.00072879775f, 66.437149f, 80.6863708f, 37.9387054f, 1.0571667f, 1.0723002f, 1.04203308f},
+};
+const Expected kAuctionExpected[] = {
+    {-0.166666701f, 1.0f, 1.19259262f, 1.19090915f, 1.19375002f, 0.0f, -0.166666701f, 8, 4, 0, 1.0f, 1.18400002f, 1.19245291f, -0.0084528923f, -0.000889778137f, -0.0151262283f, -0.0126051893f, 0.146275029f, 0.92640847f, -1.41399181f, 1.19375002f, 1.26515508f, 1.12234497f},
+    {0.249999955f, 1.5f, 1.25f, 1.25f, 1.25f, 1.20303035f, 0.5f, 4, 2, 2, 1.0f, 1.20928001f, 1.20405841f, 0.0052216053f, -0.000246474607f, 0.0109361596f, 0.00911346637f, 16.7885628f, 3.57010078f, 43.2254868f, 1.20434785f, 1.35835767f, 1.05033803f},
+    {0.249999955f, 1.5f, 1.5f, 1.5f, 1.33333337f, 1.2166667f, 0.0f, 1, 2, 2, -0.5f, 1.23253763f, 1.21522605f, 0.017311573f, 0.00160174095f, 0.0314196646f, 0.026183052f, 13.990469f, 5.30682898f, 31.3577499f, 1.24615383f, 1.46825838f, 1.0240494f},
+};
+const Expected kRetryExpected[] = {
+    {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, -100000.0f, 0, 0, 0, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 41.6666679f, 48.6111107f, 27.7777824f, 1.0f, 1.0f, 1.0f},
+    {0.0f, 105.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 522, 0, 0, 0.0f, 0.920000017f, 0.96226418f, -0.0422641635f, -0.00444885949f, -0.0756306052f, -0.0756306052f, 34.7222214f, 46.2962952f, 11.5740738f, 0.5f, 1.52597833f, -0.525978327f},
+    {0.0f, 71.0f, 0.333333343f, 0.333333343f, 0.333333343f, 0.333333343f, 0.0f, 53, 53, 53, 0.0f, 0.846400023f, 0.925952315f, -0.0795522928f, -0.0123544838f, -0.134395614f, -0.134395614f, 28.9351845f, 43.4027786f, -3.81469727e-06f, 0.0f, 0.0f, 0.0f},
 };
 
 void ExpectValues(const CHqRecord& r, const Expected& e, const std::string& where) {
@@ -142,14 +153,84 @@ struct TwoDays {
   }
 };
 
-TEST(DeriveRecordValues, MatchesIndependentlyWorkedValuesAcrossTwoDays) {
-  TwoDays d;
-  ASSERT_EQ(d.prev.records.size(), std::size(kPrevExpected));
-  ASSERT_EQ(d.today.records.size(), std::size(kTodayExpected));
-  for (std::size_t i = 0; i < d.prev.records.size(); ++i)
-    ExpectValues(*d.prev.records[i], kPrevExpected[i], "preceding day, record " + std::to_string(i));
-  for (std::size_t i = 0; i < d.today.records.size(); ++i)
-    ExpectValues(*d.today.records[i], kTodayExpected[i], "today, record " + std::to_string(i));
+// The preceding day's last half hour, one record a minute at 1.20, then today's call auction at
+// 9:15 and two records after the open: the 9:15 record lies further back than the preceding day's
+// close, and the scan meets it first.
+struct AuctionDays {
+  CHqSeries prev, today;
+  AuctionDays() {
+    const IndicatorParams p;
+    prev.prevClose = today.prevClose = 1.20f;
+    for (int k = 0; k <= 30; ++k)
+      Append(prev, MakeRecord(kPrevDay, 12600 + 60 * k, 1.20f, 1000 + 100 * k, 1200 + 120 * k), nullptr, p);
+    Append(today, MakeRecord(kToday, -900, 1.00f, 0, 0), &prev, p);
+    Append(today, MakeRecord(kToday, 0, 1.50f, 500, 750), &prev, p);
+    Append(today, MakeRecord(kToday, 600, 1.50f, 900, 1350), &prev, p);
+  }
+};
+
+// Averages and rates that come out "not found" at the first record old enough and are found one
+// record further back: the scan goes on because the 120-minute KDJ window is still open.
+IndicatorParams RetryWindows() {
+  IndicatorParams p;
+  p.ma3 = 60;
+  p.kdjN = 120;
+  return p;
+}
+
+struct RetryDay {
+  CHqSeries day;
+  RetryDay() {
+    const IndicatorParams p = RetryWindows();
+    day.prevClose = 1.00f;
+    Append(day, MakeRecord(kToday, 0, 1.00f, 1000, 1000), nullptr, p);
+    Append(day, MakeRecord(kToday, 400, 0.0f, 2000, 210000), nullptr, p);  // price 0: an average of 0
+    Append(day, MakeRecord(kToday, 4000, 0.0f, 3000, 213000), nullptr, p);  // 3000 in 3600 s: a rate of 0
+  }
+};
+
+TEST(DeriveRecordValues, MatchesIndependentlyWorkedValues) {
+  TwoDays two;
+  AuctionDays auction;
+  RetryDay retry;
+  struct Case {
+    const char* what;
+    const CHqSeries& series;
+    const Expected* expected;
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {"preceding day", two.prev, kPrevExpected, std::size(kPrevExpected)},
+      {"today after the preceding day", two.today, kTodayExpected, std::size(kTodayExpected)},
+      {"call auction before the preceding day's close", auction.today, kAuctionExpected, std::size(kAuctionExpected)},
+      {"values found on a second try", retry.day, kRetryExpected, std::size(kRetryExpected)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.series.records.size(), c.count) << c.what;
+    for (std::size_t i = 0; i < c.count; ++i)
+      ExpectValues(*c.series.records[i], c.expected[i], std::string(c.what) + ", record " + std::to_string(i));
+  }
+}
+
+TEST(DeriveRecordValues, ACallAuctionRecordDoesNotCloseTheWindowsForThePrecedingDay) {
+  AuctionDays d;
+  // 9:30: the KDJ window (9 minutes) holds 1.50 and the preceding day's 14:51 to 15:00 at 1.20,
+  // so RSV is 100; the 9:15 record (900 s back) is outside it.
+  const CHqRecord& open = *d.today.records[1];
+  EXPECT_FLOAT_EQ(open.kValue, static_cast<float>((100.0 + 5.0 * d.today.records[0]->kValue) / 6.0));
+  // 9:40: the Bollinger window (20 minutes) holds 9:40 and 9:30 at 1.50 and 14:50 to 15:00 (11
+  // records) at 1.20.
+  EXPECT_FLOAT_EQ(d.today.records[2]->bollMid, static_cast<float>((2 * 1.50 + 11 * 1.20) / 13));
+}
+
+TEST(DeriveRecordValues, AverageAndRateNotFoundAtTheFirstOldRecordAreTriedFurtherBack) {
+  RetryDay d;
+  const CHqRecord& r = *d.day.records[2];
+  // Three records 4000 s deep: 212000 units gained in 4000 s, prices 0, 0 and 1.
+  EXPECT_EQ(r.amountRate5, 53u);
+  EXPECT_EQ(r.amountRate30, 53u);
+  EXPECT_FLOAT_EQ(r.ma1Value, 1.0f / 3);
+  EXPECT_FLOAT_EQ(r.ma3Value, 1.0f / 3);
 }
 
 TEST(DeriveRecordValues, HandCheckedCornersOfTheShortWindowSeries) {

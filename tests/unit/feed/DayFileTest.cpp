@@ -186,24 +186,40 @@ TEST_F(DayFileTest, WhichFileBelongsToACode) {
   MemoryWriter wo;
   ASSERT_TRUE(WriteDayListTo(wo, *other));
 
+  // Looks code up once by itself and once in a listing of the whole folder, as a day's load does:
+  // both must come to the same file.
+  auto load = [&](const std::string& folder, const std::string& code) {
+    CHqData listed;
+    EXPECT_TRUE(listed.SetDate(kDate));
+    const CHqSeries* fromListing = LoadDayListFromFolder(listed, DayFolderFiles(folder), code, nullptr);
+    CHqSeries* alone = LoadDayListFromFolder(table_, folder, code, nullptr);
+    EXPECT_EQ(fromListing != nullptr, alone != nullptr) << code;
+    if (fromListing && alone) {
+      EXPECT_EQ(fromListing->filePath, alone->filePath);
+      EXPECT_EQ(fromListing->records.size(), alone->records.size());
+    }
+    return alone;
+  };
+
   // Names that only look like the code's, and a file whose header holds another code.
   test::WriteBytes(FileOf("sz031001"), w.Data());           // no "_"
   test::WriteBytes(FileOf("sz0310012_A1"), w.Data());       // a longer code
   test::WriteBytes(FileOf("sz031001_a..b"), w.Data());      // a name refused as a file name
   test::WriteBytes(Folder() + "sz031001_A1.hq.bak", w.Data());
-  EXPECT_EQ(LoadDayListFromFolder(table_, Folder(), "sz031001", nullptr), nullptr);
+  EXPECT_EQ(load(Folder(), "sz031001"), nullptr);
   test::WriteBytes(FileOf("sz031001_0"), wo.Data());        // header of sz031002
-  EXPECT_EQ(LoadDayListFromFolder(table_, Folder(), "sz031001", nullptr), nullptr);
+  EXPECT_EQ(load(Folder(), "sz031001"), nullptr);
   EXPECT_TRUE(table_.series.empty());
 
   ASSERT_TRUE(platform::RemoveFile(FileOf("sz031001_0")));
   test::WriteBytes(FileOf("sz031001_A1"), w.Data());
-  CHqSeries* s = LoadDayListFromFolder(table_, Folder(), "sz031001", nullptr);
+  test::WriteBytes(FileOf("sz031001_B1"), w.Data());  // later in name order
+  CHqSeries* s = load(Folder(), "sz031001");
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->filePath, Folder() + "sz031001_A1");
   EXPECT_EQ(s->records.size(), 2u);
-  EXPECT_EQ(LoadDayListFromFolder(table_, Folder(), "..\\..\\x", nullptr), nullptr);
-  EXPECT_EQ(LoadDayListFromFolder(table_, dir_.Path() + "none\\", "sz031001", nullptr), nullptr);
+  EXPECT_EQ(load(Folder(), "..\\..\\x"), nullptr);
+  EXPECT_EQ(load(dir_.Path() + "none\\", "sz031001"), nullptr);
 }
 
 TEST_F(DayFileTest, CloseMarker) {

@@ -312,6 +312,21 @@ TEST_F(OpeningDataTest, FailuresEndWithTheirText) {
          s.Flush();
        },
        kOpeningDataFailedText, 1},
+      {"a whole day list cut inside its records",
+       [&](CMsgSocket& s) {
+         if (!ReplyOpening(s, date)) return;
+         CNetMsg m;
+         s.RecvMsg(m);
+         MemoryWriter list;
+         WriteDayListTo(list, *SampleSeries("sz031001", "N1001", date, 4));
+         CNetMsg whole(3);
+         whole.result = 0;
+         whole.AddSeveral({"sz031001", "", "-1"});
+         s.SendMsg(whole, false, true);
+         s.Writer()->WriteBytes(list.Data().data(), list.Data().size() - 5);
+         s.Flush();
+       },
+       kOpeningDataFailedText, 1},
   };
   for (const auto& c : cases) {
     MarketStore store;
@@ -325,6 +340,8 @@ TEST_F(OpeningDataTest, FailuresEndWithTheirText) {
     peer.Join();
     EXPECT_EQ(store.days.size(), c.tables) << c.what;
     EXPECT_EQ(store.dayOnShow, nullptr) << c.what;
+    for (const auto& table : store.days) EXPECT_TRUE(table->series.empty()) << c.what;
+    EXPECT_TRUE(platform::ListFiles(Folder(date), "*.hq").empty()) << c.what;
   }
   // Nothing but real day folders was ever made.
   for (const auto& folder : platform::ListFolders(dir_.Path() + "db")) EXPECT_EQ(folder, date);
@@ -417,7 +434,7 @@ TEST_F(OpeningDataTest, ConnectionValuesOfTheReplyTakeEffectFromTheNextFrame) {
   EXPECT_EQ(store_.days[0]->series.size(), 1u);
 
   std::uint8_t c[5] = {1, 2, 3, 4, 5};
-  for (const char* bad : {"", "1 2 3 4", "1 2 3 4 5 6", "1 2 3 4 256", "1 2 3 4 x", "1 2 3 4 -1"}) {
+  for (const char* bad : {"", "1 2 3 4", "1 2 3 4 5 6", "1 2 3 4 256", "1 2 3 4 x", "1 2 3 4 -1", "1 2 3 4 +5"}) {
     EXPECT_FALSE(ParseConnectionConstants(bad, c)) << bad;
   }
   EXPECT_EQ(c[4], 5);
@@ -450,6 +467,58 @@ TEST_F(OpeningDataTest, ALoadedDayIsSkippedButCarriesOn) {
   EXPECT_EQ(store_.days[1].get(), oldTable);
   EXPECT_EQ(oldTable->series[0]->records.size(), 5u);
   EXPECT_EQ(store_.dayOnShow->dateText, "2024-03-05");
+}
+
+TEST_F(OpeningDataTest, AWholeDayListIsKeptAndWrittenOnlyWhenItArrivedWhole) {
+  const std::string date = "2024-03-05";
+  MemoryWriter list;
+  ASSERT_TRUE(WriteDayListTo(list, *SampleSeries("sz031001", "N1001", date, 4)));
+  const std::string whole = list.Data();
+  const std::size_t recordBytes = kRecordFixedBytes + 3 * 4;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool applied;
+  };
+  const Case cases[] = {
+      {"whole", whole, true},
+      {"cut inside the last record", whole.substr(0, whole.size() - 5), false},
+      {"cut after the third record", whole.substr(0, kDayFileHeaderBytes + 3 * recordBytes), false},
+      {"cut inside the header", whole.substr(0, 40), false},
+  };
+  for (const Case& c : cases) {
+    CHqData table;
+    ASSERT_TRUE(table.SetDate(date));
+    CNetMsg msg(3);
+    msg.AddSeveral({"sz031001", "", "-1"});
+    MemoryReader in(c.bytes);
+    CHqSeries* downloaded = nullptr;
+    EXPECT_EQ(ApplyDayMessage(table, nullptr, Folder(date), msg, in, &downloaded), c.applied) << c.what;
+    EXPECT_EQ(downloaded != nullptr, c.applied) << c.what;
+    EXPECT_EQ(table.series.size(), c.applied ? 1u : 0u) << c.what;
+    EXPECT_EQ(platform::FileExists(Folder(date) + "sz031001_N1001.hq"), c.applied) << c.what;
+    if (c.applied) {
+      EXPECT_EQ(table.series[0]->records.size(), 4u);
+      ASSERT_TRUE(platform::RemoveFile(Folder(date) + "sz031001_N1001.hq"));
+    }
+  }
+}
+
+TEST(OpeningRequest, TheCountOfAMessageIsADecimalOfMinusOneOrMore) {
+  struct Case {
+    const char* count;
+    bool applied;
+  };
+  const Case cases[] = {{"0", true},   {"-2", false}, {"", false},  {"1x", false},
+                        {" 0", false}, {"0x10", false}, {"2147483648", false}};
+  for (const Case& c : cases) {
+    CHqData table;
+    ASSERT_TRUE(table.SetDate("2024-03-05"));
+    CNetMsg msg(3);
+    msg.AddSeveral({"sz031001", "", c.count});
+    MemoryReader in{std::string()};
+    EXPECT_EQ(ApplyDayMessage(table, nullptr, "", msg, in, nullptr), c.applied) << c.count;
+  }
 }
 
 TEST(OpeningRequest, TheStationReadsWhatTheClientWrites) {

@@ -55,11 +55,29 @@ TEST(HqData, NewRecordStartsWithNotYetAvailableMarkers) {
   EXPECT_EQ(r.dValue, 50.0f);
   EXPECT_EQ(r.jValue, 50.0f);
   EXPECT_EQ(r.avg10, 0.0f);
-  r.price = 1.5f;
-  EXPECT_EQ(r.AveragePrice(), 1.5f);  // no volume yet
-  r.volume = 200;
-  r.turnover = 330;
-  EXPECT_FLOAT_EQ(r.AveragePrice(), 1.65f);
+}
+
+TEST(HqData, AveragePriceDividesOnlyValuesAtLeastTheSmallestUnit) {
+  struct Case {
+    std::int32_t volume;
+    std::uint32_t turnover;
+    float average;
+  };
+  const Case cases[] = {
+      {0, 0, 1.5f},       // no volume yet: the price
+      {0, 330, 1.5f},
+      {200, 330, 1.65f},
+      {100, 0, 0.0f},     // volume without turnover
+      {-2, 1, 0.0f},      // a negative cumulative volume gives no average, not -0.5
+      {-200, 330, 0.0f},
+  };
+  for (const Case& c : cases) {
+    CHqRecord r;
+    r.price = 1.5f;
+    r.volume = c.volume;
+    r.turnover = c.turnover;
+    EXPECT_FLOAT_EQ(r.AveragePrice(), c.average) << c.volume << " " << c.turnover;
+  }
 }
 
 TEST(HqData, PositionAtTime) {
