@@ -1,7 +1,8 @@
 // Figures of the main window's update cycle: one pushed message that updates every one of 60
 // warrants, taken from the moment the window thread has it (merge into the day on show, composite
-// index and signals, refresh and sort of the quote-list model). Decoding on the receive thread
-// and painting are not part of it.
+// index and signals, refresh and sort of the quote-list model), by the update cycle alone and by
+// the live session's drain of its queue (what the window runs on 0x414). Decoding on the receive
+// thread and painting are not part of it.
 //
 // The market: 60 warrants, their 60 stocks and the two indices, two trading days, 11:00 on the
 // second day (180 records per day list so far). The list is sorted by change, so most pushes
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "market/TradingClock.h"
+#include "app/LiveSession.h"
 #include "app/UpdateCycle.h"
 #include "display/HqListModel.h"
 #include "analysis/Composite.h"
@@ -146,6 +148,64 @@ void BM_UpdateCycleAfterPushOf60Warrants(benchmark::State& state) {
     state.SkipWithError("the push did not update every warrant");
 }
 BENCHMARK(BM_UpdateCycleAfterPushOf60Warrants)->Unit(benchmark::kMicrosecond);
+
+// A link that hands the bench's messages to the session's queue as the receive thread would.
+class BenchLink : public PushLink {
+ public:
+  explicit BenchLink(PushSink& sink) : sink_(sink) {}
+  bool Open(const PushLinkSetup&, std::string&) override { return true; }
+  void SendNotice(NoticeMode) override {}
+  bool CheckLink() override { return true; }
+  void Close() override {}
+  void Deliver(std::unique_ptr<HqPush> push) { sink_.OnPush(std::move(push)); }
+
+ private:
+  PushSink& sink_;
+};
+
+// An engine that looks at every warrant it is given, as the warnings do.
+class TouchingEngine : public UpdateEngine {
+ public:
+  bool ProcessBatch(CHqData&, const std::vector<CHqSeries*>& warrants) override {
+    for (CHqSeries* w : warrants) seen += w->records.size();
+    return false;
+  }
+  std::size_t seen = 0;
+};
+
+void BM_LiveSessionDrainOfOnePush60(benchmark::State& state) {
+  Market market;
+  HqListModel list(market.store);
+  list.options.followFirstRow = true;
+  list.SetSortText("涨幅");
+  BenchLink* link = nullptr;
+  LiveSession session(
+      market.store, list,
+      [&](PushSink& sink) {
+        auto made = std::make_unique<BenchLink>(sink);
+        link = made.get();
+        return made;
+      },
+      nullptr, nullptr);
+  TouchingEngine warnings, trading;
+  session.AddEngine(warnings);
+  session.AddEngine(trading);
+  session.FillDayList();
+  session.SelectDay(0);
+  PushLinkSetup setup;
+  setup.port = 7383;
+  if (!session.Open(setup).empty()) state.SkipWithError("the session did not open");
+  for (auto _ : state) {
+    state.PauseTiming();
+    market.Trim();
+    link->Deliver(market.NextPush());
+    state.ResumeTiming();
+    CycleRequests out = session.Drain();
+    benchmark::DoNotOptimize(out);
+  }
+  if (warnings.seen == 0 || list.RowCount() != kWarrants) state.SkipWithError("the drain did not reach the engines");
+}
+BENCHMARK(BM_LiveSessionDrainOfOnePush60)->Unit(benchmark::kMicrosecond);
 
 // The quote-list part alone: refresh and re-sort of 60 rows by change.
 void BM_QuoteListRefreshAndSort60(benchmark::State& state) {

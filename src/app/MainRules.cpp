@@ -1,7 +1,8 @@
 #include "app/MainRules.h"
 
 #include <algorithm>
-#include <cstdlib>
+
+#include "base/Number.h"
 
 namespace kv {
 
@@ -41,6 +42,26 @@ std::string Padded(const std::string& text, std::size_t width) {
   std::string out = text;
   if (out.size() < width) out.append(width - out.size(), ' ');
   return out;
+}
+
+KeyBinding Bind(int key, MainKeyAction action, unsigned modifiers = kModNone) {
+  KeyBinding b;
+  b.key = key;
+  b.modifiers = modifiers;
+  b.action = action;
+  return b;
+}
+
+KeyBinding Step(int key, unsigned modifiers, ChoiceKey choice) {
+  KeyBinding b = Bind(key, MainKeyAction::kStepChoice, modifiers);
+  b.choice = choice;
+  return b;
+}
+
+KeyBinding Move(int key, RowKey row) {
+  KeyBinding b = Bind(key, MainKeyAction::kMoveRow);
+  b.row = row;
+  return b;
 }
 
 }  // namespace
@@ -84,7 +105,7 @@ int NextChoice(ChoiceKey key, int current, int count) {
 }
 
 int PeriodSeconds(const std::string& text) {
-  const int seconds = std::atoi(text.c_str());
+  const int seconds = DecimalPrefix(text);
   return seconds > 0 ? seconds : 0;
 }
 
@@ -107,6 +128,125 @@ int RowAfterKey(RowKey key, int selected, int count) {
   }
   if (selected < 0) return 0;
   return selected + 1 < count ? selected + 1 : -1;
+}
+
+std::optional<RowKey> RowKeyOfWheel(int delta) {
+  if (delta == 0) return std::nullopt;
+  return delta > 0 ? RowKey::kWheelUp : RowKey::kWheelDown;
+}
+
+const std::vector<KeyBinding>& MainKeyMap() {
+  using A = MainKeyAction;
+  static const std::vector<KeyBinding> map = {
+      Bind(kKeyReturn, A::kToggleCandles),
+      Bind(kKeyF5, A::kToggleCandles),
+      Bind(kKeyEscape, A::kToggleQuoteList),
+      Step(kKeyF6, kModNone, ChoiceKey::kF6),
+      Step(kKeyF7, kModNone, ChoiceKey::kF7),
+      Step(kKeyF8, kModNone, ChoiceKey::kF8),
+      Step(kKeyF9, kModNone, ChoiceKey::kF9),
+      Bind(kKeyF1, A::kOneKeyBuy),
+      Bind(kKeyF2, A::kOneKeySell),
+      Bind(kKeyF10, A::kWarrantInfo),
+      Bind(kKeyF11, A::kWarnSettings),
+      Bind(kKeyF12, A::kTradeSettings),
+      Bind(kKeyLeft, A::kChart),
+      Bind(kKeyRight, A::kChart),
+      Move(kKeyPageUp, RowKey::kPageUp),
+      Move(kKeyPageDown, RowKey::kPageDown),
+      Move(kKeyHome, RowKey::kHome),
+      Move(kKeyEnd, RowKey::kEnd),
+      Step(kKeyUp, kModCtrl, ChoiceKey::kCtrlUp),
+      Bind(kKeyUp, A::kChart, kModShift),
+      Move(kKeyUp, RowKey::kUp),
+      Step(kKeyDown, kModCtrl, ChoiceKey::kCtrlDown),
+      Bind(kKeyDown, A::kChart, kModShift),
+      Move(kKeyDown, RowKey::kDown),
+  };
+  return map;
+}
+
+KeyBinding MainKeyOf(int key, unsigned modifiers) {
+  for (const KeyBinding& b : MainKeyMap())
+    if (b.key == key && (modifiers & b.modifiers) == b.modifiers) return b;
+  KeyBinding none;
+  none.key = key;
+  return none;
+}
+
+std::vector<MenuItem> SystemMenu(const MenuOffers& offers) {
+  const MenuItem separator;
+  auto item = [](int command, const char* text, bool enabled = true) {
+    MenuItem m;
+    m.command = command;
+    m.text = text;
+    m.enabled = enabled;
+    return m;
+  };
+  auto sub = [](const char* text, std::vector<MenuItem> items) {
+    MenuItem m;
+    m.text = text;
+    m.items = std::move(items);
+    return m;
+  };
+  // Grey: the main window has no hot-key, warning, trade or line-drawing dialog, and no warning,
+  // details or trader window to open.
+  return {
+      item(kCmdHelpPage, "使用说明(&F)", offers.helpPage),
+      item(kCmdLogInAgain, "重新登陆(&L)"),
+      separator,
+      item(kCmdHotKeys, "热键设置(&S)", false),
+      item(kCmdWarnSettings, "预警设置F1&1", false),
+      item(kCmdTradeSettings, "交易设置F1&2", false),
+      separator,
+      sub("工具(&T)", {item(kCmdDrawLine, "画线&Z", false), separator, item(kCmdClearLines, "清除线&C", false)}),
+      sub("窗口(&W)",
+          {item(kCmdQuotes, "行情&1"), item(kCmdWarnings, "预警&2", false), item(kCmdDetails, "明细&3", false),
+           item(kCmdIndicators, "指标&6"), item(kCmdTrader, "操盘&8", false), separator,
+           item(kCmdUpgradeHistory, "升级历史(&U)")}),
+      sub("帮助(&H)",
+          {item(kCmdHelpPage, "在线帮助(&H)", offers.helpPage), item(kCmdHomePage, "岚翎主页(&P)", offers.homePage),
+           item(kCmdShortcuts, "快捷键(&S)"), separator,
+           item(kCmdCustomerService, "客服中心(&K)", offers.servicePage),
+           item(kCmdMail, "发邮件反馈(&M)", offers.mail), separator, item(kCmdAbout, "关于(&A)...")}),
+      separator,
+      item(kCmdExit, "退出(&X)"),
+  };
+}
+
+const std::vector<SwitchMenuEntry>& SwitchMenuEntries() {
+  // Commands and the hidden check boxes they toggle: 三日K 1263, K线 1203, 彩色 1262, 叠加MACD
+  // 1204, 窗2 1208, 窗3 1213, 窗4 1214, 策略卖出 1270, 自动 1269.
+  static const std::vector<SwitchMenuEntry> entries = {
+      {110, "三日Ｋ线&A", 1263}, {111, "Ｋ线模式&S", 1203}, {112, "彩色分时&F", 1262}, {113, "叠加MAC&D", 1204},
+      {0, nullptr, 0},
+      {114, "量能窗口&Z", 1208}, {115, "指标窗口&X", 1213}, {116, "大盘窗口&C", 1214},
+      {0, nullptr, 0},
+      {117, "策略卖出&W", 1270}, {118, "自动交易&Q", 1269},
+  };
+  return entries;
+}
+
+std::vector<MenuItem> SwitchMenu(const std::function<bool(int control)>& isOn) {
+  std::vector<MenuItem> items;
+  for (const SwitchMenuEntry& e : SwitchMenuEntries()) {
+    MenuItem item;
+    if (e.command != 0) {
+      item.command = e.command;
+      item.text = e.text;
+      item.enabled = SwitchAvailable(e.command);
+      item.checked = isOn(e.control);
+    }
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+int SwitchOfCommand(int command) {
+  if (command == 0) return 0;
+  for (const SwitchMenuEntry& e : SwitchMenuEntries())
+    if (e.command == command) return e.control;
+  return 0;
 }
 
 MainLayout LayOutMainWindow(int chartPosition, UiSize client, int columnWidth, int rowsBottom) {

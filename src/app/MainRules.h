@@ -1,9 +1,11 @@
 // The main window's rules that are not pixels: its choice boxes and how the function keys step
-// through them, the keys that move through the quote list, where the chart and the side column
-// go for each chart position, the switches it keeps for the chart, and the text of the
-// shortcut-key box. CMainDlg draws and forwards; these decide.
+// through them, its key map, the keys and the wheel that move through the quote list, where the
+// chart and the side column go for each chart position, the switches it keeps for the chart, and
+// the text of the shortcut-key box. CMainDlg draws and forwards; these decide.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,132 @@ inline bool ZoomEnabled(int trendIndex) { return trendIndex == 0; }
 enum class RowKey { kPageUp, kPageDown, kHome, kEnd, kUp, kDown, kWheelUp, kWheelDown };
 // The row to select after the key, or -1 when nothing moves (beyond an end, an empty list).
 int RowAfterKey(RowKey key, int selected, int count);
+// The wheel turned by delta (positive away from the user): one row up or down; none for 0.
+std::optional<RowKey> RowKeyOfWheel(int delta);
+
+// ---- Key map ------------------------------------------------------------------------------------
+
+// Key codes as the window system hands them over (the Windows virtual-key codes).
+enum KeyCode : int {
+  kKeyReturn = 0x0D,
+  kKeyEscape = 0x1B,
+  kKeyPageUp = 0x21,
+  kKeyPageDown = 0x22,
+  kKeyEnd = 0x23,
+  kKeyHome = 0x24,
+  kKeyLeft = 0x25,
+  kKeyUp = 0x26,
+  kKeyRight = 0x27,
+  kKeyDown = 0x28,
+  kKeyF1 = 0x70,
+  kKeyF2 = 0x71,
+  kKeyF5 = 0x74,
+  kKeyF6 = 0x75,
+  kKeyF7 = 0x76,
+  kKeyF8 = 0x77,
+  kKeyF9 = 0x78,
+  kKeyF10 = 0x79,
+  kKeyF11 = 0x7A,
+  kKeyF12 = 0x7B,
+};
+
+// Modifier keys held down with a key, as bits.
+enum KeyModifier : unsigned { kModNone = 0, kModCtrl = 1, kModShift = 2 };
+
+enum class MainKeyAction {
+  kNone,             // not the main window's: the dialog's own key handling takes it
+  kToggleCandles,    // intraday or candles: the switch "K线" flips
+  kToggleQuoteList,  // hide the quote list window, or show it and bring it out of edge hiding
+  kStepChoice,       // a choice box steps (KeyBinding::choice)
+  kMoveRow,          // the quote list's selection moves (KeyBinding::row)
+  kOneKeyBuy,
+  kOneKeySell,
+  kWarrantInfo,
+  kWarnSettings,
+  kTradeSettings,
+  kChart,            // the chart's own keys: browsing (Left, Right) and zoom (Shift+Up, Shift+Down)
+};
+
+struct KeyBinding {
+  int key = 0;
+  unsigned modifiers = kModNone;  // the binding applies while at least these are held
+  MainKeyAction action = MainKeyAction::kNone;
+  ChoiceKey choice = ChoiceKey::kF6;  // for kStepChoice
+  RowKey row = RowKey::kUp;           // for kMoveRow
+};
+
+// The main window's keys, taken before the dialog's own key handling; for one key the bindings
+// with more modifiers come first.
+const std::vector<KeyBinding>& MainKeyMap();
+// The first binding of the key whose modifiers are all held; kNone when there is none.
+KeyBinding MainKeyOf(int key, unsigned modifiers);
+
+// ---- Menus --------------------------------------------------------------------------------------
+
+// Commands of the system menu and of the main window.
+enum MainCommand : int {
+  // "使用说明(&F)" at the top of the system menu and "在线帮助(&H)" in its help sub-menu are one
+  // command: both open the help page.
+  kCmdHelpPage = 32779,
+  kCmdLogInAgain = 32840,
+  kCmdHotKeys = 32785,
+  kCmdWarnSettings = 32822,
+  kCmdTradeSettings = 32825,
+  kCmdDrawLine = 32846,
+  kCmdClearLines = 32847,
+  kCmdQuotes = 32818,
+  kCmdWarnings = 32843,
+  kCmdDetails = 32844,
+  kCmdIndicators = 32845,
+  kCmdTrader = 32782,
+  kCmdUpgradeHistory = 32778,
+  kCmdHomePage = 32794,
+  kCmdShortcuts = 32810,
+  kCmdCustomerService = 32811,
+  kCmdMail = 32795,
+  kCmdAbout = 32775,
+  kCmdExit = 32774,
+  kCmdShowMain = 32783,
+  kCmdRestoreMain = 32786,
+  kCmdNothing = 32809,
+};
+
+// One item of a pop-up menu: a sub-menu when it has items, a separator when it has neither a
+// command nor items, else a command (grey when not enabled, with a check mark when checked).
+struct MenuItem {
+  int command = 0;
+  std::string text;
+  bool enabled = true;
+  bool checked = false;
+  std::vector<MenuItem> items;
+};
+
+// The handshake's offers that some items of the system menu need: the help, home and
+// customer-service pages and the support mail address.
+struct MenuOffers {
+  bool helpPage = false;
+  bool homePage = false;
+  bool servicePage = false;
+  bool mail = false;
+};
+
+// The system menu (button "▼系统菜单&F"), built each time it opens.
+std::vector<MenuItem> SystemMenu(const MenuOffers& offers);
+
+// The switches menu (button "▼常用开关&D"): each item toggles one hidden check box of the main
+// window. isOn tells the state of a check box by its id.
+struct SwitchMenuEntry {
+  int command;
+  const char* text;
+  int control;  // the check box
+};
+const std::vector<SwitchMenuEntry>& SwitchMenuEntries();
+std::vector<MenuItem> SwitchMenu(const std::function<bool(int control)>& isOn);
+// The check box a switches-menu command toggles, or 0 when the command is none of them.
+int SwitchOfCommand(int command);
+// The chart's switches (110 to 116) toggle; strategy sell and automatic trading (117, 118) are
+// shown grey: the main window enters no orders.
+inline bool SwitchAvailable(int command) { return command >= 110 && command <= 116; }
 
 // ---- Layout -------------------------------------------------------------------------------------
 

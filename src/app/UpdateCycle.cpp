@@ -40,7 +40,7 @@ std::string StationNewDayOpener::OpenDay(MarketStore& store, const std::string& 
 
 // ---- LinkWatch ----------------------------------------------------------------------------------
 
-bool LinkWatch::TickFindsSilence(CHqClient& link) {
+bool LinkWatch::TickFindsSilence(PushLink& link) {
   if (offline_ || promptOpen_) return false;
   return !link.CheckLink();
 }
@@ -51,7 +51,7 @@ bool LinkWatch::OpenPrompt() {
   return true;
 }
 
-void LinkWatch::ClosePrompt(int choice) {
+void LinkWatch::ClosePrompt(Choice choice) {
   promptOpen_ = false;
   if (choice == kOfflineMode) offline_ = true;
 }
@@ -160,8 +160,8 @@ void UpdateCycle::Run(CycleRequests& out) {
   for (const auto& s : day.series)
     if (s->updated && (s->kind == kKindWarrant || s->kind == kKindSpecial)) updated_.push_back(s.get());
   bool fired = false;
-  for (CHqSeries* w : updated_)
-    for (UpdateEngine* e : engines_) fired = e->ProcessUpdate(*w) || fired;
+  if (!updated_.empty())
+    for (UpdateEngine* e : engines_) fired = e->ProcessBatch(day, updated_) || fired;
 
   bool selectionChanged = false;
   if (fired && list_.options.followFirstWarning) {

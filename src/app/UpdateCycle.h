@@ -1,7 +1,7 @@
 // The main window's update cycle as data: every message the station link hands over is merged
 // here, on the window thread, into the day on show, and then the cycle runs over it: the
-// composite index and the signals, the per-update engines (warnings, trading) for every updated
-// warrant, the quote list's rows, and the list of what the window must redraw. The day list of
+// composite index and the signals, the per-update engines (warnings, trading) over the warrants
+// it updated, the quote list's rows, and the list of what the window must redraw. The day list of
 // the main window (the loaded trading days, newest first, and the one on show) lives here too,
 // with the switch to another day and the opening of a new trading day.
 //
@@ -19,6 +19,7 @@
 #include "market/HqData.h"
 #include "feed/OpeningData.h"
 #include "feed/HqClient.h"
+#include "feed/UpdateEngine.h"
 
 namespace kv {
 
@@ -48,15 +49,6 @@ struct CycleRequests {
   // Adds what other asks too (the later line count wins; the first quit text stays).
   void Merge(const CycleRequests& other);
   bool Empty() const { return list.empty(); }
-};
-
-// A per-update engine (warnings, automatic trading), run for every updated warrant.
-class UpdateEngine {
- public:
-  virtual ~UpdateEngine() = default;
-  // warrant: a day list of kind 2 or 3 of the day on show that received data in this message.
-  // True when a warning fired.
-  virtual bool ProcessUpdate(CHqSeries& warrant) = 0;
 };
 
 // Opens a new trading day in the store, making it the day on show; empty or the error text.
@@ -90,12 +82,12 @@ class LinkWatch {
   // The first step of a tick. Unless offline mode is on or the prompt is open, asks the link
   // whether data arrived within its silence limit; true when not: the window then posts 0x3545
   // and ends this tick (no blinking, no flashing).
-  bool TickFindsSilence(CHqClient& link);
+  bool TickFindsSilence(PushLink& link);
   // 0x3545: false when the prompt is already open (nothing more is shown); true when the window
   // is to show it now.
   bool OpenPrompt();
   // The prompt closed with the user's choice; logging in again is the window's to do.
-  void ClosePrompt(int choice);
+  void ClosePrompt(Choice choice);
   bool Offline() const { return offline_; }
   bool PromptOpen() const { return promptOpen_; }
 
@@ -111,7 +103,7 @@ class UpdateCycle {
   UpdateCycle(const UpdateCycle&) = delete;
   UpdateCycle& operator=(const UpdateCycle&) = delete;
 
-  // Engines run in the order added, each for every updated warrant.
+  // Engines run in the order added, each once per merged message that updated a warrant.
   void AddEngine(UpdateEngine& engine) { engines_.push_back(&engine); }
 
   // ---- Day list ----------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/Number.h"
 #include "market/RecordCodec.h"
 #include "net/ServerFields.h"
 #include "platform/DateTime.h"
@@ -16,16 +17,11 @@ constexpr double kSecondsPerDay = 86400.0;
 constexpr double kSecondSlack = 1e-4;
 
 
-// A decimal number of at most nine digits with an optional minus sign.
+// A decimal field of a push message: the checked number rule with a sign and at most nine digits.
 bool ParseDecimal(const std::string& text, int& out) {
-  std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
-  if (i == text.size() || text.size() - i > 9) return false;
-  int v = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    v = v * 10 + (text[i] - '0');
-  }
-  out = text[0] == '-' ? -v : v;
+  long long v = 0;
+  if (!ParseDecimal(text, NumberRule{-999999999, 999999999, true, false, 9}, v)) return false;
+  out = static_cast<int>(v);
   return true;
 }
 
@@ -114,16 +110,33 @@ int CHqClient::Connect(const std::string& host, int port, int kind, std::string&
   return rc;
 }
 
-void CHqClient::SendNotice(int mode) {
-  const int current = noticeMode_.load();
-  if (mode == -1) mode = current;
-  if (mode == 0 && current == 0) return;
+bool CHqClient::Open(const PushLinkSetup& setup, std::string& errorText) {
+  errorText.clear();
+  if (setup.proxyKind != kProxyNone)
+    SetProxy(setup.proxyKind, setup.proxyHost, setup.proxyPort, setup.proxyUser, setup.proxyPassword);
+  SetLoginNumber(setup.loginNumber);
+  SetStationName(setup.stationName);
+  SetKeepAliveInterval(setup.keepAliveSeconds);
+  SetSilenceLimit(setup.silenceLimitSeconds);
+  if (Connect(setup.host, setup.port, kConnUdp, errorText) != 0) return false;
+  if (!StartThread(kSelectTimeoutMs)) {
+    errorText = kStartThreadFailedText;
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void CHqClient::SendNotice(NoticeMode mode) {
+  const NoticeMode current = noticeMode_.load();
+  if (mode == NoticeMode::kLastSent) mode = current;
+  if (mode == NoticeMode::kOffline && current == NoticeMode::kOffline) return;
   CNetMsg msg(kPushNotice);
   char number[16];
   std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(loginNumber_));
   msg.Resize(wire::PushNotice::kRequestFields);
   msg.Set(wire::PushNotice::kLoginNumber, number);
-  msg.Set(wire::PushNotice::kMode, std::to_string(mode));
+  msg.Set(wire::PushNotice::kMode, std::to_string(static_cast<int>(mode)));
   SendMsg(msg, true, true);
   noticeMode_.store(mode);
 }
@@ -135,7 +148,7 @@ bool CHqClient::CheckLink() {
     return false;
   }
   if (WholeSecondsBetween(lastKeepAlive_, now) >= keepAliveSeconds_) {
-    SendNotice(-1);
+    SendNotice(NoticeMode::kLastSent);
     lastKeepAlive_ = now;
   }
   return true;
@@ -155,7 +168,7 @@ int CHqClient::OnReceive(int waitResult) {
 
   bool sentAway = false;
   std::unique_ptr<HqPush> push = Decode(msg, in, stationName_, sentAway);
-  if (sentAway) noticeMode_.store(0);  // the station has forgotten this client: no offline notice
+  if (sentAway) noticeMode_.store(NoticeMode::kOffline);  // the station has forgotten this client: no offline notice
   if (push) sink_.OnPush(std::move(push));
   return sentAway ? -1 : 1;
 }

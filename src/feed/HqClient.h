@@ -94,15 +94,58 @@ class LinkClock {
   virtual double Now() const = 0;
 };
 
-// Life, as the main window runs it: SetProxy (when one is configured), SetLoginNumber,
-// SetStationName and the handshake's values; Connect(station address, push port, kConnUdp);
-// StartThread(kSelectTimeoutMs); SendNotice(1). CheckLink on every timer tick. At the end
-// SendNotice(0), then Close.
-class CHqClient : public CMsgSocket {
+// The link's keep-alive interval and silence limit until the handshake gives its own.
+inline constexpr int kDefaultKeepAliveSeconds = 60;
+inline constexpr int kDefaultSilenceLimitSeconds = 180;
+
+// The mode a notice announces. The wire carries the number: 1 online, 0 offline.
+enum class NoticeMode : int {
+  kOffline = 0,
+  kOnline = 1,
+  kLastSent = -1,  // the keep-alive: the mode last sent, again
+};
+
+// Where the push link goes and what it says there, from the login data and the handshake.
+struct PushLinkSetup {
+  std::string host;  // the chosen station's address
+  int port = 0;      // its push port, 1 to 65535
+  int proxyKind = kProxyNone;
+  std::string proxyHost;
+  int proxyPort = 0;
+  std::string proxyUser;
+  std::string proxyPassword;
+  std::uint16_t loginNumber = 0;  // of the hint reply, sent in every notice
+  std::string stationName;        // put into the texts of a dismissal
+  int keepAliveSeconds = kDefaultKeepAliveSeconds;  // of the handshake; below 1 keeps the default
+  int silenceLimitSeconds = kDefaultSilenceLimitSeconds;
+};
+
+// The push link as the live session drives it: CHqClient, or a test's own. Every call comes from
+// the window thread.
+class PushLink {
  public:
-  static constexpr int kDefaultKeepAliveSeconds = 60;
-  static constexpr int kDefaultSilenceLimitSeconds = 180;
-  // The receive thread's readiness wait when the main window starts it.
+  virtual ~PushLink() = default;
+  // Connects to the station's push port and starts the receive thread. False (errorText set when
+  // there is a text; the link is closed again) when either fails.
+  virtual bool Open(const PushLinkSetup& setup, std::string& errorText) = 0;
+  // Sends a notice without waiting for an answer. An offline notice is never sent while the mode
+  // last sent is offline (nothing was announced). A failed send is not reported: the silence
+  // check covers a dead link.
+  virtual void SendNotice(NoticeMode mode) = 0;
+  // False when nothing arrived for longer than the silence limit (whole seconds); the silence
+  // clock then restarts, so the next false comes a full limit later. Sends the keep-alive when
+  // its interval has passed.
+  virtual bool CheckLink() = 0;
+  // Ends the receive thread and closes the socket; nothing happens on a closed link.
+  virtual void Close() = 0;
+};
+
+// Life, as the live session runs it: Open (proxy, login number, station name and the handshake's
+// values; Connect(station address, push port, kConnUdp); StartThread(kSelectTimeoutMs)), then
+// SendNotice(kOnline). CheckLink on every timer tick. At the end SendNotice(kOffline), then Close.
+class CHqClient : public CMsgSocket, public PushLink {
+ public:
+  // The receive thread's readiness wait when Open starts it.
   static constexpr int kSelectTimeoutMs = 1500;
   // A pushed frame travels in one datagram of at most this many bytes.
   static constexpr int kMaxDatagram = 4096;
@@ -125,19 +168,13 @@ class CHqClient : public CMsgSocket {
   // The socket's connect; on success the keep-alive clock starts now.
   int Connect(const std::string& host, int port, int kind, std::string& errorText) override;
 
-  // Sends kind 101 with the login number and mode (1 online, 0 offline, -1 the mode last sent),
-  // without waiting for an answer. An offline notice is never sent while the mode last sent is
-  // offline (nothing was announced). A failed send is not reported: the silence check covers a
-  // dead link.
-  void SendNotice(int mode);
-  // The mode last sent: 1 online, 0 offline (also after the station sent the client away).
-  int NoticeMode() const { return noticeMode_.load(); }
-
-  // Called by the main window every 500 ms while neither offline mode nor the disconnection
-  // prompt is on. False when nothing arrived for longer than the silence limit (whole seconds);
-  // the silence clock then restarts, so the next false comes a full limit later. Sends the
-  // keep-alive when its interval has passed.
-  bool CheckLink();
+  // PushLink. SendNotice sends kind 101 with the login number and the mode.
+  bool Open(const PushLinkSetup& setup, std::string& errorText) override;
+  void SendNotice(NoticeMode mode) override;
+  bool CheckLink() override;
+  void Close() override { CMsgSocket::Close(); }
+  // The mode last sent: online or offline (also after the station sent the client away).
+  NoticeMode LastNotice() const { return noticeMode_.load(); }
 
   // Receive thread: 1 a message was handled, 0 nothing was, -1 the station sent the client away
   // (the thread ends).
@@ -163,7 +200,7 @@ class CHqClient : public CMsgSocket {
   int keepAliveSeconds_ = kDefaultKeepAliveSeconds;
   int silenceLimitSeconds_ = kDefaultSilenceLimitSeconds;
   double lastKeepAlive_ = 0;
-  std::atomic<int> noticeMode_{0};
+  std::atomic<NoticeMode> noticeMode_{NoticeMode::kOffline};
 };
 
 // The number a 2-byte key names: b0 * 255 + b1 - 256, or -1 when a byte is 0 (no key).

@@ -2,8 +2,13 @@
 # forms, the main window and the quote list show warrants whose prices move; sorting by "涨幅" with
 # clicks on its title; function keys step the main window's choices and Esc hides and shows the
 # quote list; the station falling silent brings the disconnection prompt, and "脱机模式"
-# stops further prompts; a new trading day is loaded and shown; closing asks first and keeps both windows' forms; a station kick ends the
-# client with the station's text shown by the updater.
+# stops further prompts; a new trading day is loaded and shown; PgDn and the wheel move through the
+# quote list; the switches menu and F5 flip the candlestick switch, and the system menu's windows
+# sub-menu brings the quote list back; closing asks first and keeps
+# both windows' forms; a station kick ends the client with the station's text shown by the updater.
+#
+# In offline mode the client sends no keep-alive, and the station drops it once its keep-alive
+# interval and silence limit (60 + 10 s here) have passed: the new trading day must come before.
 # shellcheck shell=bash
 set -euo pipefail
 source "$KV_E2E_DIR/lib.sh"
@@ -163,6 +168,61 @@ screenshot new-day
 drv capture "$list" list-1.bmp >/dev/null
 wait_until 100 moved || fail "the quote list did not change on the new trading day"
 screenshot new-day-2
+
+# ---- Rows: PgDn in the quote list goes through the main window's key map; the wheel moves one row --
+current_code() { drv get-text "$main" 1202 | tr -d '\n'; }
+code_is() { [ "$(current_code)" == "$1" ]; }
+drv key "$list" 0 0x24 >/dev/null  # Home, the list's own: the first row (a sent key: done on return)
+row0=$(current_code)
+drv key "$list" 0 0x22 >/dev/null  # PgDn
+row1=$(current_code)
+[ -n "$row0" ] && [ "$row1" != "$row0" ] || fail "PgDn in the quote list did not go to the next warrant"
+drv focus "$main" >/dev/null || true
+xdotool mousemove --sync 20 1000 click 4
+wait_until 50 code_is "$row0" || fail "the wheel up over the main window did not go to the first row ($(current_code))"
+xdotool click 4
+xdotool click 5
+wait_until 50 code_is "$row1" || fail "the wheel at the first row moved up, or down did not go to the second row"
+xdotool mousemove --sync $((ll + 100)) $((lt + 120)) click 5
+row2() { ! code_is "$row1" && ! code_is "$row0"; }
+wait_until 50 row2 || fail "the wheel over the quote list did not go to the third row"
+xdotool click 4
+wait_until 50 code_is "$row1" || fail "the wheel up over the quote list did not come back to the second row"
+xdotool mousemove --sync 1270 1010
+
+# ---- The switches menu: "Ｋ线模式&S" turns the candlestick switch on, F5 turns it off again ---------
+candles_are() { [ "$(drv get-check "$main" 1203)" == "$1" ]; }
+candles_are 0 || fail "the candlestick switch is on at first"
+# The quote list window lies over the top row: out of the way first.
+main_key Escape
+wait_until 50 list_hidden || fail "Esc did not hide the quote list"
+switches=$(drv children "$main" | awk -F'\t' '$1 == 1368 { print $3 }')
+read -r bl bt br bb <<<"$(drv rect "$switches")"
+xdotool mousemove --sync $(((bl + br) / 2)) $(((bt + bb) / 2)) click 1
+if drv find '*' '#32768' 5000 >/dev/null; then
+  screenshot switches-menu
+  xdotool key s
+  wait_until 50 candles_are 1 || fail "Ｋ线模式 in the switches menu did not turn the candlestick switch on"
+else
+  fail "the switches menu did not open"
+fi
+xdotool mousemove --sync 1270 1010
+drv focus "$main" >/dev/null || true
+main_key F5
+wait_until 50 candles_are 0 || fail "F5 did not turn the candlestick switch off"
+# The system menu's sub-menu 窗口(&W), item 行情&1, brings the quote list back.
+system_menu=$(drv children "$main" | awk -F'\t' '$1 == 1370 { print $3 }')
+read -r bl bt br bb <<<"$(drv rect "$system_menu")"
+xdotool mousemove --sync $(((bl + br) / 2)) $(((bt + bb) / 2)) click 1
+if drv find '*' '#32768' 5000 >/dev/null; then
+  screenshot system-menu
+  xdotool key w 1
+  wait_until 50 list_shown || fail "窗口 > 行情1 of the system menu did not show the quote list"
+else
+  fail "the system menu did not open"
+  main_key Escape
+fi
+xdotool mousemove --sync 1270 1010
 
 # ---- Closing asks first ---------------------------------------------------------------------------
 drv close "$main" >/dev/null

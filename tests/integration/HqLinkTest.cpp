@@ -138,11 +138,11 @@ class HqLink : public ::testing::Test {
     ASSERT_EQ(client_.Connect("127.0.0.1", push_.Port(), kConnUdp, error), 0) << error;
     ASSERT_TRUE(push_.AttachTo(client_.LocalEndpoint()));
     ASSERT_TRUE(client_.StartThread(CHqClient::kSelectTimeoutMs));
-    client_.SendNotice(1);
+    client_.SendNotice(NoticeMode::kOnline);
     ASSERT_TRUE(push_.ReceiveNotice("77", "1"));
   }
   void TearDown() override {
-    client_.SendNotice(0);
+    client_.SendNotice(NoticeMode::kOffline);
     client_.Close();
   }
 
@@ -261,10 +261,10 @@ TEST_F(HqLink, TheStationSendsTheClientAwayAndTheThreadEnds) {
   EXPECT_TRUE(out.Has(WindowRequest::kQuit));
   EXPECT_EQ(out.quitText, "行情主站<测试主站>出现故障，请重新运行软件选择其它主站登陆！");
   EXPECT_TRUE(client_.loopEnded.Wait(kWaitMs));
-  EXPECT_EQ(client_.NoticeMode(), 0);
+  EXPECT_EQ(client_.LastNotice(), NoticeMode::kOffline);
   // Closing after a dismissal says nothing to the station: the next notice is the one sent now.
-  client_.SendNotice(0);
-  client_.SendNotice(1);
+  client_.SendNotice(NoticeMode::kOffline);
+  client_.SendNotice(NoticeMode::kOnline);
   EXPECT_TRUE(push_.ReceiveNotice("77", "1"));
 }
 
@@ -272,7 +272,7 @@ TEST_F(HqLink, AnUnknownDismissalEndsTheThreadSilently) {
   ASSERT_TRUE(push_.Send(kPushSentAway, {"5"}));
   EXPECT_TRUE(client_.loopEnded.Wait(kWaitMs));
   EXPECT_EQ(queue_.Size(), 0u);
-  EXPECT_EQ(client_.NoticeMode(), 0);
+  EXPECT_EQ(client_.LastNotice(), NoticeMode::kOffline);
 }
 
 }  // namespace

@@ -214,7 +214,7 @@ ClientWindow::ClientWindow(StationClient& c, NewDayOpener* opener)
 }
 
 ClientWindow::~ClientWindow() {
-  link.SendNotice(0);
+  link.SendNotice(NoticeMode::kOffline);
   link.Close();
 }
 
@@ -227,7 +227,7 @@ bool ClientWindow::Connect() {
   std::string error;
   if (link.Connect(st.address, client.pushPort, kConnUdp, error) != 0) return false;
   if (!link.StartThread(CHqClient::kSelectTimeoutMs)) return false;
-  link.SendNotice(1);
+  link.SendNotice(NoticeMode::kOnline);
   return true;
 }
 

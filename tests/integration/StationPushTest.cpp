@@ -126,7 +126,7 @@ TEST(StationPush, TheOperatorSendsClientsAwayWithACode) {
   ASSERT_TRUE(me.window->NextOfKind(Kind::kSentAway, 5000, &out));
   EXPECT_TRUE(out.Has(WindowRequest::kQuit));
   EXPECT_EQ(out.quitText, SentAwayText(2, me.client.stations[1].name));
-  EXPECT_EQ(me.window->link.NoticeMode(), 0);
+  EXPECT_EQ(me.window->link.LastNotice(), NoticeMode::kOffline);
   EXPECT_EQ(rig.Service().Push(1).Online(), 0);
 }
 
@@ -207,7 +207,7 @@ TEST(StationPush, NoticesOnlyFromLoggedInClientsAndOfflineEndsThePushes) {
   EXPECT_TRUE(service.Push(0).IsOnline(me.client.loginNumber));
 
   // From its own address it does: the client's offline notice at the window's end.
-  me.window->link.SendNotice(0);
+  me.window->link.SendNotice(NoticeMode::kOffline);
   EXPECT_TRUE(WaitOnline(service, 0, me.client.loginNumber, false));
   EXPECT_NE(service.Execute("status").find("station 1: 0 online"), std::string::npos);
 }

@@ -3,7 +3,6 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include <cstdlib>
 #include <iterator>
 
 #include "analysis/win/IndicatorParamDlg.h"
@@ -11,10 +10,9 @@
 #include "app/UpdaterCommands.h"
 #include "app/win/CaptionedBox.h"
 #include "app/win/DialogLook.h"
-#include "dialogs/main.h"
+#include "base/Number.h"
 #include "net/ClientVersion.h"
 #include "storage/MessageSink.h"
-#include "app/MainRules.h"
 
 namespace kv {
 
@@ -25,63 +23,28 @@ constexpr COLORREF kLabelGrey = RGB(224, 224, 224);
 constexpr COLORREF kLabelOrange = RGB(255, 128, 0);
 constexpr SIZE kMinTrackSize = {640, 440};
 
-// Commands of the system menu.
-enum : int {
-  kCmdInstructions = 32779,
-  kCmdLogInAgain = 32840,
-  kCmdHotKeys = 32785,
-  kCmdWarnSettings = 32822,
-  kCmdTradeSettings = 32825,
-  kCmdDrawLine = 32846,
-  kCmdClearLines = 32847,
-  kCmdQuotes = 32818,
-  kCmdWarnings = 32843,
-  kCmdDetails = 32844,
-  kCmdIndicators = 32845,
-  kCmdTrader = 32782,
-  kCmdUpgradeHistory = 32778,
-  kCmdOnlineHelp = 32779,
-  kCmdHomePage = 32794,
-  kCmdShortcuts = 32810,
-  kCmdCustomerService = 32811,
-  kCmdMail = 32795,
-  kCmdAbout = 32775,
-  kCmdExit = 32774,
-  kCmdShowMain = 32783,
-  kCmdRestoreMain = 32786,
-  kCmdNothing = 32809,
-};
+// The key map names keys by the codes the system hands over.
+static_assert(kKeyReturn == VK_RETURN && kKeyEscape == VK_ESCAPE && kKeyPageUp == VK_PRIOR && kKeyPageDown == VK_NEXT &&
+              kKeyEnd == VK_END && kKeyHome == VK_HOME && kKeyLeft == VK_LEFT && kKeyUp == VK_UP &&
+              kKeyRight == VK_RIGHT && kKeyDown == VK_DOWN);
+static_assert(kKeyF1 == VK_F1 && kKeyF2 == VK_F2 && kKeyF5 == VK_F5 && kKeyF6 == VK_F6 && kKeyF7 == VK_F7 &&
+              kKeyF8 == VK_F8 && kKeyF9 == VK_F9 && kKeyF10 == VK_F10 && kKeyF11 == VK_F11 && kKeyF12 == VK_F12);
 
-// Items of the switches menu and the switch each toggles.
-struct SwitchItem {
-  int command;
-  const char* text;
-  int control;
-};
-constexpr SwitchItem kSwitchItems[] = {
-    {110, "三日Ｋ线&A", IDC_MAIN_THREE_DAY}, {111, "Ｋ线模式&S", IDC_MAIN_CANDLES},
-    {112, "彩色分时&F", IDC_MAIN_COLOURED},  {113, "叠加MAC&D", IDC_MAIN_MACD_OVERLAY},
-    {0, nullptr, 0},
-    {114, "量能窗口&Z", IDC_MAIN_PANE2},     {115, "指标窗口&X", IDC_MAIN_PANE3},
-    {116, "大盘窗口&C", IDC_MAIN_PANE4},     {0, nullptr, 0},
-    {117, "策略卖出&W", IDC_MAIN_STRATEGY_SELL}, {118, "自动交易&Q", IDC_MAIN_AUTO_TRADE},
-};
-// Strategy sell and automatic trading act through trading, which the client does not have yet.
-bool SwitchAvailable(int command) { return command >= 110 && command <= 116; }
+// The switches menu names its check boxes by number.
+static_assert(IDC_MAIN_THREE_DAY == 1263 && IDC_MAIN_CANDLES == 1203 && IDC_MAIN_COLOURED == 1262 &&
+              IDC_MAIN_MACD_OVERLAY == 1204 && IDC_MAIN_PANE2 == 1208 && IDC_MAIN_PANE3 == 1213 &&
+              IDC_MAIN_PANE4 == 1214 && IDC_MAIN_STRATEGY_SELL == 1270 && IDC_MAIN_AUTO_TRADE == 1269);
 
 // The pages the help commands open (the handshake's list of web pages).
 constexpr int kPageHome = 0;
 constexpr int kPageHelp = 1;
 constexpr int kPageService = 3;
 
-// The owner-drawn buttons of the top row.
-constexpr int kSkinnedButtons[] = {IDC_MAIN_SYSTEM_MENU, IDC_MAIN_SWITCH_MENU, IDC_MAIN_QUOTES,
-                                   IDC_MAIN_WARNINGS,    IDC_MAIN_DETAILS,     IDC_MAIN_INDICATORS,
-                                   IDC_MAIN_TRADER,      IDC_MAIN_PRESETS,     IDC_MAIN_DELETE_LINES};
-// Controls of features still to come: shown, disabled.
-constexpr int kNotYetControls[] = {IDC_MAIN_ZOOM_IN, IDC_MAIN_ZOOM_OUT,  IDC_MAIN_WARNINGS,
-                                   IDC_MAIN_DETAILS, IDC_MAIN_TRADER,    IDC_MAIN_PRESETS,
-                                   IDC_MAIN_DRAW_LINE, IDC_MAIN_DELETE_LINES};
+// Shown and disabled: this window has no chart to zoom or draw on and no warning, details, trader
+// or preset window to open.
+constexpr int kDisabledControls[] = {IDC_MAIN_ZOOM_IN, IDC_MAIN_ZOOM_OUT,  IDC_MAIN_WARNINGS,
+                                     IDC_MAIN_DETAILS, IDC_MAIN_TRADER,    IDC_MAIN_PRESETS,
+                                     IDC_MAIN_DRAW_LINE, IDC_MAIN_DELETE_LINES};
 
 struct ChoiceControl {
   int id;
@@ -101,11 +64,28 @@ int ChoiceControlOf(MainChoice choice) {
 
 bool KeyDown(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
 
-void AppendItem(HMENU menu, int command, const char* text, bool enabled = true, bool checked = false) {
-  UINT flags = MF_STRING;
-  if (!enabled) flags |= MF_GRAYED;
-  if (checked) flags |= MF_CHECKED;
-  AppendMenuA(menu, flags, static_cast<UINT_PTR>(command), text);
+unsigned HeldModifiers() {
+  unsigned held = kModNone;
+  if (KeyDown(VK_CONTROL)) held |= kModCtrl;
+  if (KeyDown(VK_SHIFT)) held |= kModShift;
+  return held;
+}
+
+// Fills menu with items; false when the system gave no menu for a sub-menu or took no item.
+bool Fill(PopupMenu& menu, const std::vector<MenuItem>& items) {
+  for (const MenuItem& item : items) {
+    bool added = false;
+    if (!item.items.empty()) {
+      PopupMenu sub;
+      added = sub && Fill(sub, item.items) && menu.AddSub(std::move(sub), item.text.c_str());
+    } else if (item.command == 0) {
+      added = menu.AddSeparator();
+    } else {
+      added = menu.Add(item.command, item.text.c_str(), item.enabled, item.checked);
+    }
+    if (!added) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -115,17 +95,16 @@ CMainDlg::CMainDlg(ClientSession& session, ProgressSink& progress, HINSTANCE ins
       session_(session),
       progress_(progress),
       list_(session.store),
-      queue_([this] {
+      live_(LiveSession::ForStation(session, list_, progress, *this, [this] {
         if (HWND h = Hwnd()) PostMessageA(h, kMsgPushed, 0, 0);
-      }),
-      link_(queue_) {
+      })) {
   SetInstance(instance);
   SetFormFolder(session.paths.folder);
 }
 
+// The live session goes after the window: its receive thread ends with it.
 CMainDlg::~CMainDlg() {
   if (Hwnd()) DestroyWindow(Hwnd());
-  link_.Close();
 }
 
 // ---- Opening ------------------------------------------------------------------------------------
@@ -138,22 +117,15 @@ BOOL CMainDlg::OnInitDialog() {
   const bool showHistory = history_->Hwnd() && history_->ShowAtStart(session_.newHints);
   LoadSettings();
 
-  DataPortTarget target;
-  target.host = session_.chosenStation.host;
-  target.port = session_.chosenStation.port;
-  session_.settings.ApplyProxy(target);
-  OpeningSession opening{session_.paths.folder, session_.account.displayName, session_.account.realNumber};
-  opener_ = std::make_unique<StationNewDayOpener>(target, opening, progress_, *this);
-  cycle_ = std::make_unique<UpdateCycle>(session_.store, list_, opener_.get());
-
-  cycle_->FillDayList();
+  live_->FillDayList();
   FillDayListControl();
   list_.SetCurrentCode(GetItemText(IDC_MAIN_CODE));
-  Apply(cycle_->SelectDay(0));
-  FillDayListControl();
+  Apply(live_->SelectDay(0));
 
-  if (!ConnectLink()) {
+  const std::string error = live_->Open(PushSetupOf(session_));
+  if (!error.empty()) {
     // The window never shows; the application tells the user once it has gone.
+    session_.exit.message = error;
     confirmExit_ = false;
     PostMessageA(Hwnd(), WM_CLOSE, 0, 0);
     return FALSE;
@@ -191,9 +163,9 @@ void CMainDlg::SetUpControls() {
       SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     SendMessageA(box, CB_SETCURSEL, static_cast<WPARAM>(ChoiceDefault(c.choice)), 0);
   }
-  for (int id : kNotYetControls) EnableWindow(Item(id), FALSE);
+  for (int id : kDisabledControls) EnableWindow(Item(id), FALSE);
 
-  // The quote panel: four columns; its rows come with the quote board.
+  // The quote panel: its four columns, no rows.
   HWND panel = Item(IDC_MAIN_PANEL);
   SendMessageA(panel, LVM_SETBKCOLOR, 0, kBlack);
   SendMessageA(panel, LVM_SETTEXTBKCOLOR, 0, kBlack);
@@ -217,7 +189,7 @@ void CMainDlg::LoadSettings() {
   LoadForm(false);
   settingsLoaded_ = true;
 
-  if (std::atoi(GetItemText(IDC_MAIN_CHART_INT).c_str()) < 1) SetItemText(IDC_MAIN_CHART_INT, "2");
+  if (DecimalPrefix(GetItemText(IDC_MAIN_CHART_INT)) < 1) SetItemText(IDC_MAIN_CHART_INT, "2");
   for (int id : MarketLinesToTurnOn(GetCheck(IDC_MAIN_LINE_MARKET) != 0, GetCheck(IDC_MAIN_LINE_SHENZHEN) != 0,
                                     GetCheck(IDC_MAIN_LINE_WARRANT_INDEX) != 0, GetCheck(IDC_MAIN_LINE_STOCK) != 0))
     SetCheck(id, BST_CHECKED);
@@ -225,33 +197,12 @@ void CMainDlg::LoadSettings() {
   UpdateStateLabels();
 }
 
-bool CMainDlg::ConnectLink() {
-  session_.settings.ApplyProxy(link_);
-  link_.SetLoginNumber(session_.loginNumber);
-  link_.SetStationName(session_.chosenStation.name);
-  link_.SetKeepAliveInterval(session_.handshake.pushKeepAliveSec);
-  link_.SetSilenceLimit(session_.handshake.pushSilenceSec);
-  std::string error;
-  if (link_.Connect(session_.chosenStation.host, std::atoi(session_.pushPort.c_str()), kConnUdp, error) != 0) {
-    session_.exit.message = error.empty() ? std::string(kUnknownErrorText) : error;
-    return false;
-  }
-  if (!link_.StartThread(CHqClient::kSelectTimeoutMs)) {
-    session_.exit.message = CNetSocket::kStartThreadFailedText;
-    link_.Close();
-    return false;
-  }
-  link_.SendNotice(1);
-  connected_ = true;
-  return true;
-}
-
 void CMainDlg::FillDayListControl() {
   HWND box = Item(IDC_MAIN_DAY_LIST);
   SendMessageA(box, LB_RESETCONTENT, 0, 0);
-  for (const std::string& day : cycle_->Days())
+  for (const std::string& day : live_->Days())
     SendMessageA(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(day.c_str()));
-  SendMessageA(box, LB_SETCURSEL, static_cast<WPARAM>(cycle_->SelectedDay()), 0);
+  SendMessageA(box, LB_SETCURSEL, static_cast<WPARAM>(live_->SelectedDay()), 0);
 }
 
 // ---- Messages -----------------------------------------------------------------------------------
@@ -259,7 +210,7 @@ void CMainDlg::FillDayListControl() {
 INT_PTR CMainDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case kMsgPushed:
-      OnPushed();
+      Apply(live_->Drain());
       return TRUE;
     case kMsgSilence:
       OnSilence();
@@ -293,21 +244,19 @@ INT_PTR CMainDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 bool CMainDlg::OnCommand(int id, int code, HWND control) {
   if (id == IDC_MAIN_DAY_LIST && code == LBN_SELCHANGE) {
     const int index = static_cast<int>(SendMessageA(Item(IDC_MAIN_DAY_LIST), LB_GETCURSEL, 0, 0));
-    Apply(cycle_->SelectDay(index));
+    Apply(live_->SelectDay(index));
     return true;
   }
-  // The other choices and the switches are the chart's settings; the chart reads them from
-  // their controls once it exists.
+  // The other choices stay in their controls and go with the form; only the chart position moves
+  // anything here.
   if (code == CBN_SELCHANGE) {
     if (id == IDC_MAIN_POSITION) LayOut();
     return true;
   }
   if (control && code != BN_CLICKED) return false;
-  for (const SwitchItem& item : kSwitchItems) {
-    if (item.command != 0 && item.command == id) {
-      if (SwitchAvailable(id)) ToggleSwitch(item.control);
-      return true;
-    }
+  if (const int control = SwitchOfCommand(id)) {
+    if (SwitchAvailable(id)) ToggleSwitch(control);
+    return true;
   }
   switch (id) {
     case IDC_MAIN_SYSTEM_MENU:
@@ -324,7 +273,7 @@ bool CMainDlg::OnCommand(int id, int code, HWND control) {
     case kCmdIndicators:
       RunIndicatorParams();
       return true;
-    case kCmdInstructions:
+    case kCmdHelpPage:
       OpenPage(kPageHelp);
       return true;
     case kCmdHomePage:
@@ -391,16 +340,6 @@ HBRUSH CMainDlg::OnCtlColor(HDC dc, HWND control, UINT msg) {
 
 // ---- Update cycle -------------------------------------------------------------------------------
 
-void CMainDlg::OnPushed() {
-  if (!cycle_) return;
-  CycleRequests all;
-  while (std::unique_ptr<HqPush> push = queue_.TryTake()) {
-    all.Merge(cycle_->OnPush(std::move(push)));
-    if (all.Has(WindowRequest::kQuit)) break;
-  }
-  Apply(all);
-}
-
 void CMainDlg::Apply(const CycleRequests& requests) {
   for (WindowRequest r : requests.list) {
     switch (r) {
@@ -419,10 +358,12 @@ void CMainDlg::Apply(const CycleRequests& requests) {
       case WindowRequest::kQuit:
         QuitWithMessage(requests.quitText);
         return;
-      case WindowRequest::kLocateFirstWarning:  // the warning window comes with warnings
-      case WindowRequest::kRedrawChart:         // the chart, the side panel, the trade panel and
-      case WindowRequest::kRedrawSidePanel:     // the time-and-sales list come with their own
-      case WindowRequest::kRefreshTradePrice:   // windows
+      // This window shows no warning window, chart or trade panel, and draws nothing into the
+      // side panel or the time-and-sales list: these ask for nothing here.
+      case WindowRequest::kLocateFirstWarning:
+      case WindowRequest::kRedrawChart:
+      case WindowRequest::kRedrawSidePanel:
+      case WindowRequest::kRefreshTradePrice:
       case WindowRequest::kRefreshTimeSales:
         break;
     }
@@ -458,11 +399,10 @@ void CMainDlg::OnTimer(UINT_PTR id) {
     RaiseQuoteList();
     return;
   }
-  if (connected_ && watch_.TickFindsSilence(link_)) {
+  if (live_->TickFindsSilence()) {
     PostMessageA(Hwnd(), kMsgSilence, 0, 0);
     return;
   }
-  // The warning list's blink and the tray flash come with the warnings.
   if (raiseOnFirstTick_) {
     raiseOnFirstTick_ = false;
     RaiseQuoteList();
@@ -470,13 +410,13 @@ void CMainDlg::OnTimer(UINT_PTR id) {
 }
 
 void CMainDlg::OnSilence() {
-  if (!watch_.OpenPrompt()) return;
+  if (!live_->OpenPrompt()) return;
   const int answer = CaptionedMessageBox(Hwnd(), DisconnectText(session_.chosenStation.name), kDisconnectCaption,
                                          kDisconnectButtons, MB_YESNOCANCEL | MB_ICONWARNING);
-  int choice = LinkWatch::kIgnoreForNow;
+  LinkWatch::Choice choice = LinkWatch::kIgnoreForNow;
   if (answer == IDYES) choice = LinkWatch::kLogInAgain;
   if (answer == IDNO) choice = LinkWatch::kOfflineMode;
-  watch_.ClosePrompt(choice);
+  live_->ClosePrompt(choice);
   if (choice == LinkWatch::kLogInAgain) LogInAgain();
 }
 
@@ -510,18 +450,9 @@ void CMainDlg::OnClose() {
 }
 
 void CMainDlg::OnDestroy() {
-  // The trading records and the warning lines are kept by their own features.
-  if (connected_) {
-    link_.SendNotice(0);
-    link_.Close();
-    connected_ = false;
-  }
+  live_->Close();
   KillTimer(Hwnd(), kTimerId);
   KillTimer(Hwnd(), kRaiseTimerId);
-  list_.ClearRows();
-  session_.store.dayOnShow = nullptr;
-  session_.store.boundDay = nullptr;
-  session_.store.days.clear();
   if (history_) {
     if (history_->Hwnd()) DestroyWindow(history_->Hwnd());
     history_.reset();
@@ -530,7 +461,7 @@ void CMainDlg::OnDestroy() {
     if (quoteList_->Hwnd()) DestroyWindow(quoteList_->Hwnd());
     quoteList_.reset();
   }
-  // The chart's own settings (1201, 1215, 1218, 1219) go back as they came until the chart exists.
+  // IDC_MAIN_CHART_INT and IDC_MAIN_CHART_REAL1 to 3 are saved as they were loaded.
   if (settingsLoaded_) SaveForm(false);
   PostQuitMessage(0);
 }
@@ -583,11 +514,8 @@ void CMainDlg::MoveRow(RowKey key) {
   if (row >= 0 && quoteList_) quoteList_->SelectRow(row);
 }
 
-void CMainDlg::OnQuoteListKey(UINT vk) {
-  if (vk == VK_PRIOR) MoveRow(RowKey::kPageUp);
-  if (vk == VK_NEXT) MoveRow(RowKey::kPageDown);
-  // F1 and F2 (one-key buy and sell) come with trading.
-}
+// The keys the quote list hands on (PgUp, PgDn, F1, F2) act as in this window.
+void CMainDlg::OnQuoteListKey(UINT vk) { RunKey(MainKeyOf(static_cast<int>(vk), kModNone)); }
 
 void CMainDlg::RaiseQuoteList() {
   if (!quoteList_ || !quoteList_->Hwnd() || !IsWindowVisible(quoteList_->Hwnd())) return;
@@ -615,140 +543,67 @@ HWND CMainDlg::DialogOf(HWND target) const {
 bool CMainDlg::PreTranslate(const MSG& msg) {
   if (!Hwnd() || DialogOf(msg.hwnd) != Hwnd()) return false;
   if (msg.message == WM_MOUSEWHEEL) {
-    const short delta = static_cast<short>(HIWORD(msg.wParam));
-    if (delta != 0) MoveRow(delta > 0 ? RowKey::kWheelUp : RowKey::kWheelDown);
+    if (const std::optional<RowKey> key = RowKeyOfWheel(GET_WHEEL_DELTA_WPARAM(msg.wParam))) MoveRow(*key);
     return true;
   }
   if (msg.message != WM_KEYDOWN) return false;
-  const bool ctrl = KeyDown(VK_CONTROL);
-  const bool shift = KeyDown(VK_SHIFT);
-  switch (msg.wParam) {
-    case VK_RETURN:
-    case VK_F5:
-      // Intraday or candles: the chart's switch follows (the keyboard wizard takes Enter once it
-      // exists).
+  return RunKey(MainKeyOf(static_cast<int>(msg.wParam), HeldModifiers()));
+}
+
+bool CMainDlg::RunKey(const KeyBinding& key) {
+  switch (key.action) {
+    case MainKeyAction::kNone:
+      return false;
+    case MainKeyAction::kToggleCandles:
       ToggleSwitch(IDC_MAIN_CANDLES);
       return true;
-    case VK_ESCAPE:
+    case MainKeyAction::kToggleQuoteList:
       ToggleQuoteList();
       return true;
-    case VK_F6:
-      StepChoice(ChoiceKey::kF6);
+    case MainKeyAction::kStepChoice:
+      StepChoice(key.choice);
       return true;
-    case VK_F7:
-      StepChoice(ChoiceKey::kF7);
+    case MainKeyAction::kMoveRow:
+      MoveRow(key.row);
       return true;
-    case VK_F8:
-      StepChoice(ChoiceKey::kF8);
+    // Taken, so that no control of the dialog acts on them; this window enters no orders, shows no
+    // chart and opens none of these dialogs.
+    case MainKeyAction::kOneKeyBuy:
+    case MainKeyAction::kOneKeySell:
+    case MainKeyAction::kWarrantInfo:
+    case MainKeyAction::kWarnSettings:
+    case MainKeyAction::kTradeSettings:
+    case MainKeyAction::kChart:
       return true;
-    case VK_F9:
-      StepChoice(ChoiceKey::kF9);
-      return true;
-    case VK_F1:
-    case VK_F2:
-    case VK_F10:
-    case VK_F11:
-    case VK_F12:
-    case VK_LEFT:
-    case VK_RIGHT:
-      return true;  // trading, the warrant information, warnings and the chart come later
-    case VK_PRIOR:
-      MoveRow(RowKey::kPageUp);
-      return true;
-    case VK_NEXT:
-      MoveRow(RowKey::kPageDown);
-      return true;
-    case VK_HOME:
-      MoveRow(RowKey::kHome);
-      return true;
-    case VK_END:
-      MoveRow(RowKey::kEnd);
-      return true;
-    case VK_UP:
-    case VK_DOWN: {
-      const bool up = msg.wParam == VK_UP;
-      if (ctrl)
-        StepChoice(up ? ChoiceKey::kCtrlUp : ChoiceKey::kCtrlDown);
-      else if (!shift)
-        MoveRow(up ? RowKey::kUp : RowKey::kDown);
-      return true;
-    }
-    default:
-      return false;
   }
+  return false;
 }
 
 // ---- Menus and dialogs --------------------------------------------------------------------------
 
-void CMainDlg::PopUpBelow(HMENU menu, int buttonId) {
+void CMainDlg::PopUpBelow(const PopupMenu& menu, int buttonId) {
   RECT r;
   GetWindowRect(Item(buttonId), &r);
   SetForegroundWindow(Hwnd());
-  TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, r.left + 1, r.bottom - 2, 0, Hwnd(), nullptr);
+  menu.Track(Hwnd(), {r.left + 1, r.bottom - 2}, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON);
   PostMessageA(Hwnd(), WM_NULL, 0, 0);
 }
 
 void CMainDlg::ShowSystemMenu() {
   const auto& pages = session_.handshake.webPages;
-  HMENU menu = CreatePopupMenu();
-  HMENU tools = CreatePopupMenu();
-  HMENU windows = CreatePopupMenu();
-  HMENU help = CreatePopupMenu();
-  if (!menu || !tools || !windows || !help) {
-    for (HMENU m : {menu, tools, windows, help})
-      if (m) DestroyMenu(m);
-    return;
-  }
-  AppendItem(menu, kCmdInstructions, "使用说明(&F)", !pages[kPageHelp].empty());
-  AppendItem(menu, kCmdLogInAgain, "重新登陆(&L)");
-  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-  AppendItem(menu, kCmdHotKeys, "热键设置(&S)", false);
-  AppendItem(menu, kCmdWarnSettings, "预警设置F1&1", false);
-  AppendItem(menu, kCmdTradeSettings, "交易设置F1&2", false);
-  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-
-  AppendItem(tools, kCmdDrawLine, "画线&Z", false);
-  AppendMenuA(tools, MF_SEPARATOR, 0, nullptr);
-  AppendItem(tools, kCmdClearLines, "清除线&C", false);
-  AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(tools), "工具(&T)");
-
-  AppendItem(windows, kCmdQuotes, "行情&1");
-  AppendItem(windows, kCmdWarnings, "预警&2", false);
-  AppendItem(windows, kCmdDetails, "明细&3", false);
-  AppendItem(windows, kCmdIndicators, "指标&6");
-  AppendItem(windows, kCmdTrader, "操盘&8", false);
-  AppendMenuA(windows, MF_SEPARATOR, 0, nullptr);
-  AppendItem(windows, kCmdUpgradeHistory, "升级历史(&U)");
-  AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(windows), "窗口(&W)");
-
-  AppendItem(help, kCmdOnlineHelp, "在线帮助(&H)", !pages[kPageHelp].empty());
-  AppendItem(help, kCmdHomePage, "岚翎主页(&P)", !pages[kPageHome].empty());
-  AppendItem(help, kCmdShortcuts, "快捷键(&S)");
-  AppendMenuA(help, MF_SEPARATOR, 0, nullptr);
-  AppendItem(help, kCmdCustomerService, "客服中心(&K)", !pages[kPageService].empty());
-  AppendItem(help, kCmdMail, "发邮件反馈(&M)", !session_.handshake.mailAddress.empty());
-  AppendMenuA(help, MF_SEPARATOR, 0, nullptr);
-  AppendItem(help, kCmdAbout, "关于(&A)...");
-  AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(help), "帮助(&H)");
-
-  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-  AppendItem(menu, kCmdExit, "退出(&X)");
-  PopUpBelow(menu, IDC_MAIN_SYSTEM_MENU);
-  DestroyMenu(menu);  // and its sub-menus with it
+  MenuOffers offers;
+  offers.helpPage = !pages[kPageHelp].empty();
+  offers.homePage = !pages[kPageHome].empty();
+  offers.servicePage = !pages[kPageService].empty();
+  offers.mail = !session_.handshake.mailAddress.empty();
+  PopupMenu menu;
+  if (menu && Fill(menu, SystemMenu(offers))) PopUpBelow(menu, IDC_MAIN_SYSTEM_MENU);
 }
 
 void CMainDlg::ShowSwitchMenu() {
-  HMENU menu = CreatePopupMenu();
-  if (!menu) return;
-  for (const SwitchItem& item : kSwitchItems) {
-    if (item.command == 0) {
-      AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-      continue;
-    }
-    AppendItem(menu, item.command, item.text, SwitchAvailable(item.command), GetCheck(item.control) != 0);
-  }
-  PopUpBelow(menu, IDC_MAIN_SWITCH_MENU);
-  DestroyMenu(menu);
+  PopupMenu menu;
+  if (menu && Fill(menu, SwitchMenu([this](int control) { return GetCheck(control) != 0; })))
+    PopUpBelow(menu, IDC_MAIN_SWITCH_MENU);
 }
 
 void CMainDlg::RunIndicatorParams() {

@@ -1,29 +1,29 @@
 // The main window (dialog 102): the top row of menus, choice boxes, buttons and state labels, the
-// side column, the place of the chart, the companion quote list window, and the life of the
-// station push link: connected when the window opens, its pushes merged and the update cycle run
-// on this thread when the receive thread posts 0x414, its silence watched by timer 6, the
-// disconnection prompt, re-login, the exit question and the ordered end.
+// side column, the place of the chart and the companion quote list window. What is live (the
+// station's push link, the update cycle, the silence watch, new trading days, the ordered end) is
+// LiveSession's: this window hands it 0x414, the ticks of timer 6, 0x3545 and its own
+// destruction, applies the redraw requests that come back and shows the prompts.
 //
-// The rules live in kvcore (UpdateCycle, HqListModel, LinkWatch, MainRules); this class draws and
-// forwards. Windows of later features (chart, quote panel content, warnings, trading, hot keys,
-// tray icon, keyboard wizard) have their places here and their commands disabled until they exist.
+// The rules live in kvcore (LiveSession, HqListModel, MainRules); this class draws and forwards.
 #pragma once
 
 #include <windows.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 
+#include "app/LiveSession.h"
+#include "app/MainRules.h"
 #include "app/Session.h"
-#include "app/UpdateCycle.h"
 #include "app/win/UpgradeHistoryDlg.h"
+#include "base/Progress.h"
+#include "dialogs/main.h"
 #include "display/HqListModel.h"
 #include "display/win/HqListDlg.h"
 #include "feed/OpeningData.h"
-#include "base/Progress.h"
-#include "feed/HqClient.h"
-#include "app/MainRules.h"
 #include "ui/win/BitmapButtonEx.h"
+#include "ui/win/PopupMenu.h"
 #include "ui/win/SkinDialog.h"
 
 namespace kv {
@@ -39,6 +39,11 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   static constexpr UINT kRaiseDelayMs = 200;
   static constexpr UINT kTimerMs = 500;
 
+  // The owner-drawn buttons of the top row.
+  static constexpr int kSkinnedButtons[] = {IDC_MAIN_SYSTEM_MENU, IDC_MAIN_SWITCH_MENU, IDC_MAIN_QUOTES,
+                                            IDC_MAIN_WARNINGS,    IDC_MAIN_DETAILS,     IDC_MAIN_INDICATORS,
+                                            IDC_MAIN_TRADER,      IDC_MAIN_PRESETS,     IDC_MAIN_DELETE_LINES};
+
   // progress: the loading progress window (new trading day, recomputing the indicators).
   CMainDlg(ClientSession& session, ProgressSink& progress, HINSTANCE instance);
   ~CMainDlg() override;
@@ -49,7 +54,8 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   // The dialog whose keyboard navigation a message belongs to (this window or the quote list).
   HWND DialogOf(HWND target) const;
 
-  // HqListHost
+  // HqListHost. The quote list's buy, sell and chart commands do nothing here: this window enters
+  // no orders and shows no chart.
   HWND MainWindow() const override { return Hwnd(); }
   void OnQuoteSelectionChanged() override;
   void OnQuoteListKey(UINT vk) override;
@@ -75,10 +81,8 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   void CreateCompanions();
   void SetUpControls();
   void LoadSettings();
-  bool ConnectLink();
   void FillDayListControl();
 
-  void OnPushed();
   void Apply(const CycleRequests& requests);
   void OnSilence();
   void OnMissingProgram();
@@ -87,12 +91,13 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   void QuitWithMessage(const std::string& text);
 
   void LayOut();
+  bool RunKey(const KeyBinding& key);
   void StepChoice(ChoiceKey key);
   void MoveRow(RowKey key);
   void ToggleSwitch(int id);
   void ShowSystemMenu();
   void ShowSwitchMenu();
-  void PopUpBelow(HMENU menu, int buttonId);
+  void PopUpBelow(const PopupMenu& menu, int buttonId);
   void ToggleQuoteList();
   void RaiseQuoteList();
   void RunIndicatorParams();
@@ -105,17 +110,12 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   ProgressSink& progress_;
 
   HqListModel list_;
-  PushQueue queue_;
-  CHqClient link_;
-  LinkWatch watch_;
-  std::unique_ptr<StationNewDayOpener> opener_;
-  std::unique_ptr<UpdateCycle> cycle_;
+  std::unique_ptr<LiveSession> live_;
   std::unique_ptr<CHqListDlg> quoteList_;
   std::unique_ptr<CUpgradeHistoryDlg> history_;
 
-  CBitmapButtonEx buttons_[10];
+  CBitmapButtonEx buttons_[std::size(kSkinnedButtons)];
   bool confirmExit_ = true;
-  bool connected_ = false;
   bool missingProgramOpen_ = false;
   bool settingsLoaded_ = false;
   bool raiseOnFirstTick_ = true;

@@ -3,8 +3,10 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include "app/MainRules.h"
 #include "display/win/HqListDlg.h"
 #include "display/win/QuoteDraw.h"
+#include "ui/win/PopupMenu.h"
 
 namespace kv {
 
@@ -19,23 +21,6 @@ void Frame(HDC dc, const RECT& rc, COLORREF colour) {
   gdi::Brush brush = gdi::MakeSolidBrush(colour);
   FrameRect(dc, &rc, brush.Get());
 }
-
-// A pop-up menu, destroyed at the end of its scope.
-class PopupMenu {
- public:
-  PopupMenu() : h_(CreatePopupMenu()) {}
-  ~PopupMenu() {
-    if (h_) DestroyMenu(h_);
-  }
-  PopupMenu(const PopupMenu&) = delete;
-  PopupMenu& operator=(const PopupMenu&) = delete;
-  HMENU Get() const { return h_; }
-  void Add(int id, const char* text) { AppendMenuA(h_, MF_STRING, static_cast<UINT_PTR>(id), text); }
-  void Separator() { AppendMenuA(h_, MF_SEPARATOR, 0, nullptr); }
-
- private:
-  HMENU h_;
-};
 
 }  // namespace
 
@@ -233,13 +218,12 @@ void CHqListCtrl::OnKey(UINT vk) {
   }
 }
 
+// The same rows as the wheel over the main window.
 void CHqListCtrl::OnWheel(int delta) {
-  const int n = model_.RowCount();
-  if (n == 0 || delta == 0) return;
-  const int sel = model_.Selected();
-  const int target = sel < 0 ? 0 : sel + (delta > 0 ? -1 : 1);
-  if (target < 0 || target >= n) return;
-  Select(target);
+  const std::optional<RowKey> key = RowKeyOfWheel(delta);
+  if (!key) return;
+  const int row = RowAfterKey(*key, model_.Selected(), model_.RowCount());
+  if (row >= 0) Select(row);
 }
 
 void CHqListCtrl::OnLeftClick(POINT pt) {
@@ -263,19 +247,18 @@ void CHqListCtrl::ShowMenu(POINT screen) {
   const QuoteRow* row = model_.SelectedRow();
   if (!row) return;
   PopupMenu menu;
-  if (!menu.Get()) return;
+  if (!menu) return;
   menu.Add(kMenuBuy, "买入(&B)");
   menu.Add(kMenuSell, "卖出(&S)");
   if (SelectedHasBuyPoint()) {
     menu.Add(kMenuCorrect, "修正(&M)");
     menu.Add(kMenuClear, "清除(&C)");
   }
-  menu.Separator();
+  menu.AddSeparator();
   menu.Add(kMenuUntick, row->watched ? "取消(&W)" : "选中(&W)");
   menu.Add(kMenuTickAll, "全选(&A)");
   menu.Add(kMenuInvert, "反选(&R)");
-  const int command = static_cast<int>(TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
-                                                      screen.x, screen.y, 0, Hwnd(), nullptr));
+  const int command = menu.Track(Hwnd(), screen, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY);
   if (command != 0) RunMenuCommand(command);
 }
 

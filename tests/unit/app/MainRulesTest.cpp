@@ -62,6 +62,141 @@ TEST(MainRules, KeysMoveThroughTheQuoteListWithinItsEnds) {
   for (const Case& c : cases) EXPECT_EQ(RowAfterKey(c.key, c.selected, c.count), c.expected) << c.what;
 }
 
+TEST(MainRules, TheWheelMovesOneRowPerTurn) {
+  EXPECT_EQ(RowKeyOfWheel(120), RowKey::kWheelUp);
+  EXPECT_EQ(RowKeyOfWheel(1), RowKey::kWheelUp);
+  EXPECT_EQ(RowKeyOfWheel(-240), RowKey::kWheelDown);
+  EXPECT_FALSE(RowKeyOfWheel(0).has_value());
+}
+
+TEST(MainRules, KeyMapTakesTheMainWindowsKeysWithTheirModifiers) {
+  using A = MainKeyAction;
+  struct Case {
+    const char* what;
+    int key;
+    unsigned modifiers;
+    A action;
+    ChoiceKey choice;  // looked at for kStepChoice
+    RowKey row;        // looked at for kMoveRow
+  } cases[] = {
+      {"Enter", kKeyReturn, kModNone, A::kToggleCandles, {}, {}},
+      {"F5", kKeyF5, kModNone, A::kToggleCandles, {}, {}},
+      {"Ctrl+F5: modifiers of a plain key do not matter", kKeyF5, kModCtrl, A::kToggleCandles, {}, {}},
+      {"Esc", kKeyEscape, kModNone, A::kToggleQuoteList, {}, {}},
+      {"F6", kKeyF6, kModNone, A::kStepChoice, ChoiceKey::kF6, {}},
+      {"F7", kKeyF7, kModShift, A::kStepChoice, ChoiceKey::kF7, {}},
+      {"F8", kKeyF8, kModNone, A::kStepChoice, ChoiceKey::kF8, {}},
+      {"F9", kKeyF9, kModNone, A::kStepChoice, ChoiceKey::kF9, {}},
+      {"F1", kKeyF1, kModNone, A::kOneKeyBuy, {}, {}},
+      {"F2", kKeyF2, kModNone, A::kOneKeySell, {}, {}},
+      {"F10", kKeyF10, kModNone, A::kWarrantInfo, {}, {}},
+      {"F11", kKeyF11, kModNone, A::kWarnSettings, {}, {}},
+      {"F12", kKeyF12, kModNone, A::kTradeSettings, {}, {}},
+      {"Left", kKeyLeft, kModNone, A::kChart, {}, {}},
+      {"Ctrl+Right", kKeyRight, kModCtrl, A::kChart, {}, {}},
+      {"PgUp", kKeyPageUp, kModNone, A::kMoveRow, {}, RowKey::kPageUp},
+      {"PgDn", kKeyPageDown, kModNone, A::kMoveRow, {}, RowKey::kPageDown},
+      {"Home", kKeyHome, kModNone, A::kMoveRow, {}, RowKey::kHome},
+      {"End", kKeyEnd, kModNone, A::kMoveRow, {}, RowKey::kEnd},
+      {"Up", kKeyUp, kModNone, A::kMoveRow, {}, RowKey::kUp},
+      {"Down", kKeyDown, kModNone, A::kMoveRow, {}, RowKey::kDown},
+      {"Ctrl+Up", kKeyUp, kModCtrl, A::kStepChoice, ChoiceKey::kCtrlUp, {}},
+      {"Ctrl+Down", kKeyDown, kModCtrl, A::kStepChoice, ChoiceKey::kCtrlDown, {}},
+      {"Ctrl+Shift+Up: Ctrl wins", kKeyUp, kModCtrl | kModShift, A::kStepChoice, ChoiceKey::kCtrlUp, {}},
+      {"Shift+Up", kKeyUp, kModShift, A::kChart, {}, {}},
+      {"Shift+Down", kKeyDown, kModShift, A::kChart, {}, {}},
+      {"a letter", 'A', kModNone, A::kNone, {}, {}},
+      {"Tab", 0x09, kModNone, A::kNone, {}, {}},
+      {"F3", 0x72, kModNone, A::kNone, {}, {}},
+  };
+  for (const Case& c : cases) {
+    const KeyBinding b = MainKeyOf(c.key, c.modifiers);
+    EXPECT_EQ(b.action, c.action) << c.what;
+    if (c.action == A::kStepChoice) {
+      EXPECT_EQ(b.choice, c.choice) << c.what;
+    }
+    if (c.action == A::kMoveRow) {
+      EXPECT_EQ(b.row, c.row) << c.what;
+    }
+  }
+}
+
+// A menu as one line per item: "-" for a separator, "text command" for a command with " grey" or
+// " checked" after it, "text {" ... "}" around a sub-menu.
+std::vector<std::string> Lines(const std::vector<MenuItem>& items) {
+  std::vector<std::string> out;
+  for (const MenuItem& m : items) {
+    if (!m.items.empty()) {
+      out.push_back(m.text + " {");
+      for (const std::string& line : Lines(m.items)) out.push_back("  " + line);
+      out.push_back("}");
+    } else if (m.command == 0) {
+      out.push_back("-");
+    } else {
+      out.push_back(m.text + " " + std::to_string(m.command) + (m.enabled ? "" : " grey") +
+                    (m.checked ? " checked" : ""));
+    }
+  }
+  return out;
+}
+
+TEST(MainRules, TheSystemMenuOffersWhatTheHandshakeNamed) {
+  MenuOffers all;
+  all.helpPage = all.homePage = all.servicePage = all.mail = true;
+  const std::vector<std::string> expected = {
+      "使用说明(&F) 32779",     "重新登陆(&L) 32840",  "-",
+      "热键设置(&S) 32785 grey", "预警设置F1&1 32822 grey", "交易设置F1&2 32825 grey",
+      "-",
+      "工具(&T) {",             "  画线&Z 32846 grey",  "  -",
+      "  清除线&C 32847 grey",  "}",
+      "窗口(&W) {",             "  行情&1 32818",       "  预警&2 32843 grey",
+      "  明细&3 32844 grey",    "  指标&6 32845",       "  操盘&8 32782 grey",
+      "  -",                    "  升级历史(&U) 32778", "}",
+      "帮助(&H) {",             "  在线帮助(&H) 32779", "  岚翎主页(&P) 32794",
+      "  快捷键(&S) 32810",     "  -",                  "  客服中心(&K) 32811",
+      "  发邮件反馈(&M) 32795", "  -",                  "  关于(&A)... 32775",
+      "}",
+      "-",                      "退出(&X) 32774",
+  };
+  EXPECT_EQ(Lines(SystemMenu(all)), expected);
+
+  // Each offer greys its own items only; the help page's two items go together.
+  const struct {
+    const char* what;
+    bool MenuOffers::*offer;
+    std::vector<std::string> grey;
+  } cases[] = {
+      {"help page", &MenuOffers::helpPage, {"使用说明(&F) 32779 grey", "  在线帮助(&H) 32779 grey"}},
+      {"home page", &MenuOffers::homePage, {"  岚翎主页(&P) 32794 grey"}},
+      {"service page", &MenuOffers::servicePage, {"  客服中心(&K) 32811 grey"}},
+      {"mail", &MenuOffers::mail, {"  发邮件反馈(&M) 32795 grey"}},
+  };
+  for (const auto& c : cases) {
+    MenuOffers offers = all;
+    offers.*c.offer = false;
+    std::vector<std::string> greyed;
+    const std::vector<std::string> lines = Lines(SystemMenu(offers));
+    ASSERT_EQ(lines.size(), expected.size()) << c.what;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (lines[i] != expected[i]) greyed.push_back(lines[i]);
+    EXPECT_EQ(greyed, c.grey) << c.what;
+  }
+}
+
+TEST(MainRules, TheSwitchesMenuShowsEachSwitchAndTogglesOnlyTheChartsOwn) {
+  // K线 (1203) and 窗3 (1213) on.
+  const std::vector<MenuItem> menu = SwitchMenu([](int control) { return control == 1203 || control == 1213; });
+  EXPECT_EQ(Lines(menu), (std::vector<std::string>{
+                             "三日Ｋ线&A 110", "Ｋ线模式&S 111 checked", "彩色分时&F 112", "叠加MAC&D 113", "-",
+                             "量能窗口&Z 114", "指标窗口&X 115 checked", "大盘窗口&C 116", "-",
+                             "策略卖出&W 117 grey", "自动交易&Q 118 grey"}));
+  const struct {
+    int command;
+    int control;
+  } commands[] = {{110, 1263}, {111, 1203}, {116, 1214}, {117, 1270}, {118, 1269}, {0, 0}, {109, 0}, {kCmdExit, 0}};
+  for (const auto& c : commands) EXPECT_EQ(SwitchOfCommand(c.command), c.control) << c.command;
+}
+
 TEST(MainRules, TheChartPositionPlacesTheSideColumn) {
   const UiSize client{1000, 700};
   const int column = 194;

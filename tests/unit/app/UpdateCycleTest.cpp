@@ -17,11 +17,17 @@ std::uint16_t NumberOf(const std::string& code) {
 
 class RecordingEngine : public UpdateEngine {
  public:
-  bool ProcessUpdate(CHqSeries& warrant) override {
-    seen.push_back(warrant.code);
-    if (during) during(warrant);
+  bool ProcessBatch(CHqData& day, const std::vector<CHqSeries*>& warrants) override {
+    ++batches;
+    for (CHqSeries* w : warrants) {
+      seen.push_back(w->code);
+      EXPECT_TRUE(w->updated) << w->code;
+      EXPECT_EQ(day.FindByCode(w->code), w) << "a day list of another day";
+    }
+    if (during) during(*warrants.front());
     return fires;
   }
+  int batches = 0;
   std::vector<std::string> seen;
   bool fires = false;
   std::function<void(CHqSeries&)> during;
@@ -124,6 +130,16 @@ TEST_F(UpdateCycleTest, APushIsMergedIntoTheDayOnShowAndTheCycleRuns) {
   EXPECT_TRUE(out.Has(WindowRequest::kRedrawQuoteList));
   EXPECT_FALSE(out.Has(WindowRequest::kRedrawSidePanel));
   EXPECT_FALSE(out.Has(WindowRequest::kRefreshTimeSales));
+
+  // One engine call per message with every warrant it updated, in table order; a message that
+  // updated no warrant calls no engine.
+  engine_.seen.clear();
+  const int batches = engine_.batches;
+  cycle_.OnPush(Push("2024-03-05", {{"sz031002", 1.3f, 10000}, {"sh580001", 1.6f, 10000}}));
+  EXPECT_EQ(engine_.batches, batches + 1);
+  EXPECT_EQ(engine_.seen, (std::vector<std::string>{"sh580001", "sz031002"}));
+  cycle_.OnPush(Push("2024-03-05", {{"sh600001", 2.1f, 10000}}));
+  EXPECT_EQ(engine_.batches, batches + 1);
 }
 
 TEST_F(UpdateCycleTest, WhatTheDayOnShowCannotTakeIsDropped) {

@@ -55,7 +55,7 @@ class HqClientLink : public ::testing::Test {
     return client_.OnReceive(1);
   }
   void GoOnline() {
-    client_.SendNotice(1);
+    client_.SendNotice(NoticeMode::kOnline);
     ASSERT_TRUE(peer_.ReceiveNotice("4321", "1"));
   }
 
@@ -66,21 +66,21 @@ class HqClientLink : public ::testing::Test {
 };
 
 TEST_F(HqClientLink, OfflineIsNeverSentWithoutOnline) {
-  client_.SendNotice(0);
-  client_.SendNotice(-1);  // repeats offline: nothing either
-  EXPECT_EQ(client_.NoticeMode(), 0);
-  client_.SendNotice(1);
+  client_.SendNotice(NoticeMode::kOffline);
+  client_.SendNotice(NoticeMode::kLastSent);  // repeats offline: nothing either
+  EXPECT_EQ(client_.LastNotice(), NoticeMode::kOffline);
+  client_.SendNotice(NoticeMode::kOnline);
   // The first thing on the wire is the online notice.
   EXPECT_TRUE(peer_.ReceiveNotice("4321", "1"));
-  EXPECT_EQ(client_.NoticeMode(), 1);
-  client_.SendNotice(-1);
+  EXPECT_EQ(client_.LastNotice(), NoticeMode::kOnline);
+  client_.SendNotice(NoticeMode::kLastSent);
   EXPECT_TRUE(peer_.ReceiveNotice("4321", "1"));
-  client_.SendNotice(0);
+  client_.SendNotice(NoticeMode::kOffline);
   EXPECT_TRUE(peer_.ReceiveNotice("4321", "0"));
-  client_.SendNotice(0);
-  client_.SendNotice(-1);
+  client_.SendNotice(NoticeMode::kOffline);
+  client_.SendNotice(NoticeMode::kLastSent);
   client_.SetLoginNumber(65535);
-  client_.SendNotice(1);
+  client_.SendNotice(NoticeMode::kOnline);
   EXPECT_TRUE(peer_.ReceiveNotice("65535", "1"));
 }
 
@@ -130,7 +130,7 @@ TEST_F(HqClientLink, KeepAliveRepeatsTheNoticeEveryInterval) {
   // wire is the one sent now.
   EXPECT_TRUE(peer_.ReceiveNotice("4321", "1"));
   EXPECT_TRUE(peer_.ReceiveNotice("4321", "1"));
-  client_.SendNotice(0);
+  client_.SendNotice(NoticeMode::kOffline);
   EXPECT_TRUE(peer_.ReceiveNotice("4321", "0"));
   // Values below a second are not taken.
   client_.SetKeepAliveInterval(0);
@@ -222,7 +222,7 @@ TEST_F(HqClientLink, TheStationSendsTheClientAway) {
     ASSERT_TRUE(peer_.Send(kPushSentAway, {c.code}));
     // -1 ends the receive thread whatever the code.
     EXPECT_EQ(ReceiveOne(), -1) << c.code;
-    EXPECT_EQ(client_.NoticeMode(), 0) << c.code;
+    EXPECT_EQ(client_.LastNotice(), NoticeMode::kOffline) << c.code;
     std::unique_ptr<HqPush> push = queue_.TryTake();
     if (c.text.empty()) {
       EXPECT_FALSE(push) << c.code;
@@ -232,7 +232,7 @@ TEST_F(HqClientLink, TheStationSendsTheClientAway) {
       EXPECT_EQ(push->text, c.text);
     }
     // The station has let the client go: closing sends no offline notice.
-    client_.SendNotice(0);
+    client_.SendNotice(NoticeMode::kOffline);
   }
   GoOnline();  // the first notice on the wire after all of that
 }
