@@ -91,7 +91,9 @@ struct Handshake {
   enum Result : int { kAccepted = 0, kTokenRefused = 1 };
   enum WebPage : int {
     kHomePage = 0,
+    kHelpPage = 1,     // the instructions and the online help of the main window's menu
     kNoticePage = 2,
+    kServicePage = 3,  // the customer-service contact
     kBulletinPage = 5,
     kWebPageCount = 6,
   };

@@ -7,8 +7,9 @@
 #include "app/win/NetSetDlg.h"
 #include "app/win/SiteDlg.h"
 #include "app/win/UpdateDlg.h"
-#include "platform/Platform.h"
 #include "app/win/MainDlg.h"
+#include "net/ServerFields.h"
+#include "platform/Platform.h"
 #include "ui/win/MessageBoxSink.h"
 
 namespace kv {
@@ -86,7 +87,7 @@ BoxResult CClientApp::CaptionedBox(const std::string& text, const std::string& t
 
 std::string CClientApp::DownloadPage() const {
   if (startup_) {
-    const std::string& home = startup_->Session().handshake.webPages[0];
+    const std::string& home = startup_->Session().handshake.webPages[wire::Handshake::kHomePage];
     if (!home.empty()) return home;
   }
   return kBuiltinDownloadPage;

@@ -12,6 +12,7 @@
 #include "app/win/DialogLook.h"
 #include "base/Number.h"
 #include "net/ClientVersion.h"
+#include "net/ServerFields.h"
 #include "storage/MessageSink.h"
 
 namespace kv {
@@ -36,9 +37,9 @@ static_assert(IDC_MAIN_THREE_DAY == 1263 && IDC_MAIN_CANDLES == 1203 && IDC_MAIN
               IDC_MAIN_PANE4 == 1214 && IDC_MAIN_STRATEGY_SELL == 1270 && IDC_MAIN_AUTO_TRADE == 1269);
 
 // The pages the help commands open (the handshake's list of web pages).
-constexpr int kPageHome = 0;
-constexpr int kPageHelp = 1;
-constexpr int kPageService = 3;
+constexpr int kPageHome = wire::Handshake::kHomePage;
+constexpr int kPageHelp = wire::Handshake::kHelpPage;
+constexpr int kPageService = wire::Handshake::kServicePage;
 
 // Shown and disabled: this window has no chart to zoom or draw on and no warning, details, trader
 // or preset window to open.

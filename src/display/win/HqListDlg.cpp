@@ -191,7 +191,7 @@ void CHqListDlg::Layout() {
   RECT rc{};
   GetClientRect(Hwnd(), &rc);
   const int w = rc.right;
-  // The warning window is not docked here yet: the list takes the whole width.
+  // The list takes the whole width below the headers' band.
   if (HWND list = Item(IDC_HQLIST_LIST)) MoveWindow(list, 0, kListTop, w, std::max(0, static_cast<int>(rc.bottom) - kListTop), TRUE);
   const int right = w - kOptionRightMargin - kOptionWidth;
   const int left = right - kOptionWidth;

@@ -21,7 +21,7 @@ class HqListHost {  // the main window as the quote list window sees it
   virtual void OnQuoteListKey(UINT vk) = 0;     // PgUp, PgDn, F1, F2 forwarded
   virtual void OnQuoteBuy() = 0;                // menu 75 (main's button 1216)
   virtual void OnQuoteSell() = 0;               // menu 76 without a buy point (main's 1217)
-  virtual void OnQuoteChartCommand(int command) = 0;  // 91, 92, 93 (chart, later issue)
+  virtual void OnQuoteChartCommand(int command) = 0;  // CHqListCtrl::kChartSell, kChartCorrect, kChartClear
 };
 
 class CHqListDlg : public CSkinDialog {

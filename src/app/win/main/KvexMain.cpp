@@ -10,7 +10,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                                            ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES | ICC_DATE_CLASSES |
                                            ICC_HOTKEY_CLASS};
   InitCommonControlsEx(&icc);
-  LoadLibraryA("riched20.dll");  // rich edit controls of the later windows
+  LoadLibraryA("riched20.dll");  // registers the rich edit class before any dialog template names it
   kv::CClientApp app(instance);
   return app.Run(kv::CommandLineArguments());
 }
