@@ -1,6 +1,6 @@
 # kvex.exe on a live market from the real kvex-station: logged in without typing from prepared
-# forms, the main window and the quote list show warrants whose prices move; sorting by "涨幅" with
-# clicks on its title; function keys step the main window's choices and Esc hides and shows the
+# forms, the main window and the quote list show warrants whose prices move; sorting by "涨幅" and
+# "代码" with clicks on their titles; function keys step the main window's choices and Esc hides and shows the
 # quote list; the station falling silent brings the disconnection prompt, and "脱机模式"
 # stops further prompts; a new trading day is loaded and shown; PgDn and the wheel move through the
 # quote list; the switches menu and F5 flip the candlestick switch, and the system menu's windows
@@ -170,6 +170,17 @@ wait_until 100 moved || fail "the quote list did not change on the new trading d
 screenshot new-day-2
 
 # ---- Rows: PgDn in the quote list goes through the main window's key map; the wheel moves one row --
+# Sorted by 代码 (twice: ascending), no quote moves a row while the rows are checked by their codes.
+code_left=$((ll + 2 + 20))
+code_fill() { drv pixel screen $((code_left + 7)) "$title_y"; }
+xdotool mousemove --sync $((code_left + 23)) "$title_y" click 1
+xdotool mousemove --sync 1270 1010
+code_descending() { [ "$(code_fill)" == "128 0 0" ]; }
+wait_until 50 code_descending || fail "one click on 代码 does not sort descending (title $(code_fill))"
+xdotool mousemove --sync $((code_left + 23)) "$title_y" click 1
+xdotool mousemove --sync 1270 1010
+code_ascending() { [ "$(code_fill)" == "0 96 0" ]; }
+wait_until 50 code_ascending || fail "a second click on 代码 does not sort ascending (title $(code_fill))"
 current_code() { drv get-text "$main" 1202 | tr -d '\n'; }
 code_is() { [ "$(current_code)" == "$1" ]; }
 drv key "$list" 0 0x24 >/dev/null  # Home, the list's own: the first row (a sent key: done on return)
@@ -252,7 +263,7 @@ grep -aq '^ComboBox1220 = 0' "$app/ini/102.frm" || fail "102.frm lacks the chart
 grep -aq '^Button1171 = 1' "$app/ini/102.frm" || fail "102.frm lacks the market line switch"
 grep -aqE '^Edit1202 = (sh|sz)[0-9]{6}' "$app/ini/102.frm" || fail "102.frm lacks the current warrant's code"
 [ -f "$app/ini/195.frm" ] || fail "the quote list window's form was not saved"
-expect_eq "saved sort" "Edit1327 = -涨幅" "$(grep -a '^Edit1327' "$app/ini/195.frm" | tr -d '\r' | utf8)"
+expect_eq "saved sort" "Edit1327 = -代码" "$(grep -a '^Edit1327' "$app/ini/195.frm" | tr -d '\r' | utf8)"
 grep -aq '^Left = ' "$app/ini/195.frm" || fail "195.frm lacks the window's place"
 
 # ---- A station kick ends the client; the updater shows the station's text ------------------------
