@@ -206,11 +206,17 @@ TEST(StationHostile, OneAddressCannotTakeEverySlot) {
   ASSERT_EQ(stream.SendMsg(handshake, true, true), 0);
   CNetSocket dripper;
   ASSERT_TRUE(dripper.Attach(SocketFrom("127.0.0.4", service.DataPort(0), false), false, platform::Endpoint{}));
+  // The first piece holds the header whole (a shorter one fails the frame at once); the rest
+  // follows a byte every 100 ms.
+  const std::size_t head = CCommFile::kHeaderSize + 4;
+  ASSERT_EQ(dripper.Send(capture.bytes.data(), static_cast<int>(head)), static_cast<int>(head));
   bool hungUp = false;
-  for (std::size_t i = 0; i < 60 && i < capture.bytes.size() && !hungUp; ++i) {
+  for (std::size_t i = head; i < head + 60 && i < capture.bytes.size() && !hungUp; ++i) {
     hungUp = dripper.Send(&capture.bytes[i], 1) < 0 || (dripper.WaitReadable(100) > 0 && HangsUp(dripper));
   }
   EXPECT_TRUE(hungUp) << "a frame kept open a byte at a time";
+  EXPECT_NE(rig.LogText().find("dropped: request frame not complete in time"), std::string::npos)
+      << "ended for another reason than the frame's deadline";
   CNetMsg keep(wire::kKeepAliveKind);
   ASSERT_EQ(good.data.SendMsg(keep), 0);
   EXPECT_EQ(good.data.RecvMsg(keep), 0) << "the good client is still served";
@@ -246,11 +252,14 @@ TEST(StationHostile, AnOversizedFrameIsNotHeld) {
                 0);
     }
 
+    const std::size_t logged = rig.LogText().size();
     const std::size_t before = ResidentBytes();
     SendEndlessFrame(socket, 16 * 1024 * 1024);
     EXPECT_TRUE(HangsUp(socket)) << "the station still reads the frame";
     const std::size_t after = ResidentBytes();
     EXPECT_LT(after, before + c.budget + 1024 * 1024) << "grew by " << (after - before) / 1024 << " KB";
+    EXPECT_NE(rig.LogText().find("dropped: request frame over its size budget", logged), std::string::npos)
+        << "ended for another reason than the budget";
   }
 }
 
