@@ -144,7 +144,7 @@ TEST(StationHostile, AnotherAddressCannotTakeOverOrDropAClientsPushes) {
 
 TEST(StationHostile, OneAddressCannotTakeEverySlot) {
   StationRig rig([](station::StationOptions& o) {
-    o.loginIdleMs = 500;
+    o.loginIdleMs = 1000;
     o.dataIdleMs = 60000;
     o.frameMs = 500;
   });
@@ -169,7 +169,7 @@ TEST(StationHostile, OneAddressCannotTakeEverySlot) {
   ASSERT_TRUE(good.ConnectStation(0));
   EXPECT_EQ(good.LoadOpening(), "");
 
-  // Keep-alives before a handshake win no time: the connection ends after the idle wait (0.5 s).
+  // Keep-alives before a handshake win no time: the connection ends after the idle wait (1 s).
   CMsgSocket keeper;
   ASSERT_TRUE(ConnectFrom(keeper, "127.0.0.3", service.LoginPort(), false));
   bool ended = false;
@@ -183,7 +183,7 @@ TEST(StationHostile, OneAddressCannotTakeEverySlot) {
   StationClient dialog(rig, rig.Folder());
   ASSERT_TRUE(dialog.ConnectLogin());
   ASSERT_EQ(dialog.Handshake(msg, kClientToken), 0);
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 8; ++i) {
     platform::SleepMs(200);
     CNetMsg keep(wire::kKeepAliveKind);
     ASSERT_EQ(dialog.login.SendMsg(keep), 0);
