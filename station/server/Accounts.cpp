@@ -138,13 +138,18 @@ bool AccountBook::Put(const std::string& name, const std::string& display, const
   return true;
 }
 
-const std::string& AccountBook::DummyHash() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (dummyHash_.empty()) {
-    unsigned char random[16];
-    randombytes_buf(random, sizeof random);
-    MakeHash(std::string(reinterpret_cast<char*>(random), sizeof random), cost_, dummyHash_);
+std::string AccountBook::DummyHash() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!dummyHash_.empty()) return dummyHash_;
   }
+  // Made outside the lock: hashing takes long, and the lock guards every account look-up.
+  unsigned char random[16];
+  randombytes_buf(random, sizeof random);
+  std::string made;
+  if (!MakeHash(std::string(reinterpret_cast<char*>(random), sizeof random), cost_, made)) return std::string();
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (dummyHash_.empty()) dummyHash_ = made;
   return dummyHash_;
 }
 

@@ -59,7 +59,7 @@ class AccountBook {
   std::size_t Size() const;
 
  private:
-  const std::string& DummyHash();
+  std::string DummyHash();
 
   const HashCost cost_;
   mutable std::mutex mutex_;

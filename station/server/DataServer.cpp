@@ -25,7 +25,6 @@ constexpr char kUnknownRequestText[] = "行情主站不支持该请求！";
 // A request without a session the login server opened; any nonzero result ends the client's load.
 constexpr std::uint8_t kSessionRefused = 1;
 
-constexpr int kIdleMs = 300000;  // the client may take minutes between its requests at start-up
 constexpr int kMaxStrikes = 8;
 
 std::mt19937_64& ThreadRandom() {
@@ -50,15 +49,16 @@ struct DataServer::ConnState {
   int strikes = 0;
 };
 
-DataServer::DataServer(int station, const ProtocolConstants& proto, MarketFeed& market,
-                       SessionTable& sessions, StationLog& log)
+DataServer::DataServer(int station, const ProtocolConstants& proto, MarketFeed& market, SessionTable& sessions,
+                       TcpServer::Limits limits, int idleMs, StationLog& log)
     : station_(station),
       tag_("station " + std::to_string(station + 1) + " data"),
       proto_(proto),
       market_(market),
       sessions_(sessions),
       log_(log),
-      server_(tag_, proto, TcpServer::Limits{}) {
+      idleMs_(idleMs),
+      server_(tag_, proto, limits) {
   server_.log = [this](const std::string& line) { log_.Line(line); };
 }
 
@@ -75,12 +75,12 @@ void DataServer::Serve(ServerConnection& conn) {
   ConnState st;
   for (;;) {
     CNetMsg msg;
-    const int rc = conn.ReadRequest(msg, kIdleMs);
-    if (rc == -3) {
-      log_.Line(tag_ + ": " + conn.PeerText() + " idle, dropped");
+    const int rc = conn.ReadRequest(msg, idleMs_);
+    if (rc < -1) {
+      const std::string why = ServerConnection::FailureText(rc);
+      if (!why.empty()) log_.Line(tag_ + ": " + conn.PeerText() + " dropped: " + why);
       break;
     }
-    if (rc == -2) break;
     bool keep = true;
     switch (msg.type) {
       case OpeningRequest::kKind:
@@ -116,6 +116,8 @@ bool DataServer::OnOpening(ServerConnection& conn, ConnState& st, CNetMsg& msg) 
     return conn.Reply(reply);
   }
   st.opened = true;
+  conn.MarkEstablished();
+  conn.MarkMember();
   const std::vector<std::string> days = market_.DayTexts();
   std::string dayField;
   for (std::size_t i = 0; i < days.size(); ++i) dayField += (i ? std::string(1, wire::kListSeparator) : "") + days[i];
@@ -173,13 +175,15 @@ bool DataServer::OnStationLogin(ServerConnection& conn, ConnState& st, CNetMsg& 
   const bool ok = ParseDecimal(msg.Get(StationLogin::kSessionTicket), FieldRule(0, 0xFFFFFFFFll), ticket) &&
                   ParseDecimal(msg.Get(StationLogin::kLoginNumber), FieldRule(0, 65535), number) &&
                   sessions_.StationLogin(static_cast<std::uint32_t>(ticket), static_cast<std::uint16_t>(number),
-                                         station_);
+                                         station_, conn.Peer().addr);
   if (!ok) {
     ++st.strikes;
     log_.Line(tag_ + ": " + conn.PeerText() + " station login refused");
     CNetMsg reply = MakeReply(StationLogin::kKind, kSessionRefused, kSessionUnknownText);
     return conn.Reply(reply);
   }
+  conn.MarkEstablished();
+  conn.MarkMember();
   CNetMsg reply = MakeReply(StationLogin::kKind, wire::kSuccess);
   reply.Resize(StationLogin::kPushPort);
   reply.Set(StationLogin::kPushPort, std::to_string(pushPort_));

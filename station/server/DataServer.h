@@ -16,8 +16,10 @@ namespace kv::station {
 
 class DataServer {
  public:
-  DataServer(int station, const ProtocolConstants& proto, MarketFeed& market,
-             SessionTable& sessions, StationLog& log);
+  // idleMs: the wait for a client's next request (from the connection's start until a request
+  // shows a login).
+  DataServer(int station, const ProtocolConstants& proto, MarketFeed& market, SessionTable& sessions,
+             TcpServer::Limits limits, int idleMs, StationLog& log);
   ~DataServer();
 
   bool Start(platform::SocketHandle bound, int pushPort, std::string* error);
@@ -37,6 +39,7 @@ class DataServer {
   MarketFeed& market_;
   SessionTable& sessions_;
   StationLog& log_;
+  const int idleMs_;
   TcpServer server_;
   int pushPort_ = 0;
 };

@@ -32,6 +32,7 @@ constexpr char kAccountTextBad[] = "登陆帐户格式不正确，请重新输�
 constexpr char kLoginWrongText[] = "登陆帐户或密码错误，请重新输入！";
 constexpr char kLoginLockedText[] = "登陆失败次数过多，请五分钟后再试！";
 constexpr char kLoginFailedText[] = "服务器暂时无法验证登陆，请稍后再试！";
+constexpr char kLoginBusyText[] = "登陆请求过于频繁，请稍后再试！";
 constexpr char kHandshakeFirstText[] = "请先连接服务器取得运行时数据！";
 constexpr char kLoginFirstText[] = "请先登陆岚翎帐户！";
 constexpr char kUnknownRequestText[] = "服务器不支持该请求！";
@@ -39,9 +40,6 @@ constexpr char kCatalogueFailedText[] = "服务器读取权证数据失败！";
 
 constexpr int kMaxStrikes = 8;        // requests refused on one connection before it is dropped
 constexpr int kMaxLoginTries = 5;     // failed logins on one connection before it is dropped
-constexpr int kAccountFailures = 5;   // failures of one account within the window lock it
-constexpr auto kFailureWindow = std::chrono::minutes(5);
-constexpr std::size_t kMaxFailureEntries = 10000;
 
 std::string Trim(const std::string& s) {
   const std::size_t a = s.find_first_not_of(' ');
@@ -126,7 +124,7 @@ LoginServer::LoginServer(LoginConfig config, const ProtocolConstants& proto, Acc
       hooks_(std::move(hooks)),
       log_(log),
       hints_(config_.hints),
-      server_("login", proto, TcpServer::Limits{}),
+      server_("login", proto, config_.limits),
       bulletin_(config_.bulletin) {
   server_.log = [this](const std::string& line) { log_.Line(line); };
 }
@@ -137,7 +135,10 @@ bool LoginServer::Start(platform::SocketHandle bound, std::string* error) {
   return server_.Start(bound, [this](ServerConnection& conn) { Serve(conn); }, error);
 }
 
-void LoginServer::Stop() { server_.Stop(); }
+void LoginServer::Stop() {
+  guard_.Shutdown();  // logins waiting for a password check give up at once
+  server_.Stop();
+}
 
 void LoginServer::SetUpdateOffer(const UpdateOffer& offer) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -169,17 +170,14 @@ std::string LoginServer::BulletinField() const {
 
 void LoginServer::Serve(ServerConnection& conn) {
   ConnState st;
-  // The client keeps the connection alive only while its dialogs are open; afterwards it loads the
-  // opening data (minutes on a slow machine) before its hint request comes.
-  const int idleMs = std::max(3 * config_.loginKeepAliveSec, 600) * 1000;
   for (;;) {
     CNetMsg msg;
-    const int rc = conn.ReadRequest(msg, idleMs);
-    if (rc == -3) {
-      log_.Line("login: " + conn.PeerText() + " idle, dropped");
+    const int rc = conn.ReadRequest(msg, config_.idleMs);
+    if (rc < -1) {  // nothing more can be read
+      const std::string why = ServerConnection::FailureText(rc);
+      if (!why.empty()) log_.Line("login: " + conn.PeerText() + " dropped: " + why);
       break;
     }
-    if (rc == -2) break;  // a broken frame or a client that has gone: nothing more can be read
     if (!Handle(conn, st, msg)) break;
     if (st.strikes >= kMaxStrikes) {
       log_.Line("login: " + conn.PeerText() + " dropped after repeated refused requests");
@@ -264,6 +262,7 @@ bool LoginServer::OnHandshake(ServerConnection& conn, ConnState& st, CNetMsg& ms
     return conn.Reply(reply);
   }
   st.handshaken = true;
+  conn.MarkEstablished();
   const std::string list(1, wire::kListSeparator);
   CNetMsg reply = MakeReply(Handshake::kKind, Handshake::kAccepted);
   reply.Set(Handshake::kWebPages, Join(config_.webPages, list));
@@ -279,36 +278,17 @@ bool LoginServer::OnHandshake(ServerConnection& conn, ConnState& st, CNetMsg& ms
   return conn.Reply(reply);
 }
 
-bool LoginServer::MayTry(const std::string& account) {
+void LoginServer::NoteQuickRefusal(QuickRefusal why) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const auto it = failures_.find(account);
-  if (it == failures_.end()) return true;
-  if (std::chrono::steady_clock::now() - it->second.since > kFailureWindow) {
-    failures_.erase(it);
-    return true;
-  }
-  return it->second.count < kAccountFailures;
-}
-
-void LoginServer::NoteFailure(const std::string& account) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  ++quickRefusals_[static_cast<int>(why)];
   const auto now = std::chrono::steady_clock::now();
-  if (failures_.size() >= kMaxFailureEntries) {
-    for (auto it = failures_.begin(); it != failures_.end();)
-      it = now - it->second.since > kFailureWindow ? failures_.erase(it) : std::next(it);
-    if (failures_.size() >= kMaxFailureEntries) return;  // a flood of names: keep what we track
-  }
-  Failures& f = failures_[account];
-  if (f.count == 0 || now - f.since > kFailureWindow) {
-    f.count = 0;
-    f.since = now;
-  }
-  ++f.count;
-}
-
-void LoginServer::ClearFailures(const std::string& account) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  failures_.erase(account);
+  if (now - lastRefusalLog_ < std::chrono::seconds(1)) return;
+  const int* n = quickRefusals_;
+  log_.Printf("login: %d logins refused without a password check: %d malformed, %d of a locked account and "
+              "address, %d while their address had its share of checks waiting",
+              n[0] + n[1] + n[2], n[0], n[1], n[2]);
+  for (int& count : quickRefusals_) count = 0;
+  lastRefusalLog_ = now;
 }
 
 bool LoginServer::OnLogin(ServerConnection& conn, ConnState& st, CNetMsg& msg) {
@@ -327,31 +307,43 @@ bool LoginServer::OnLogin(ServerConnection& conn, ConnState& st, CNetMsg& msg) {
     ++st.strikes;
     return refuse(AccountLogin::kRefused, kHandshakeFirstText, "no handshake");
   }
-  if (!IsValidAccountName(account)) {
+  // Refusals that cost no password check are counted, not logged one by one: they can come fast.
+  const auto refuseQuickly = [&](std::uint8_t result, const char* text, QuickRefusal why) {
+    Wipe(password);
+    NoteQuickRefusal(why);
     ++st.loginFailures;
-    const bool ok = refuse(AccountLogin::kBadAccount, kAccountTextBad, "malformed account");
-    return ok && st.loginFailures < kMaxLoginTries;
+    CNetMsg reply = MakeReply(AccountLogin::kKind, result, text);
+    return conn.Reply(reply) && st.loginFailures < kMaxLoginTries;
+  };
+  if (!IsValidAccountName(account))
+    return refuseQuickly(AccountLogin::kBadAccount, kAccountTextBad, QuickRefusal::kMalformed);
+  if (!IsValidPassword(password))
+    return refuseQuickly(AccountLogin::kBadPassword, kLoginWrongText, QuickRefusal::kMalformed);
+  const std::uint32_t source = conn.Peer().addr;
+  if (guard_.Locked(account, source))
+    return refuseQuickly(AccountLogin::kRefused, kLoginLockedText, QuickRefusal::kLocked);
+  if (!guard_.BeginCheck(source)) return refuseQuickly(AccountLogin::kRefused, kLoginBusyText, QuickRefusal::kBusy);
+  // The address's earlier check, which this one waited for, may have been the one that locked.
+  if (guard_.Locked(account, source)) {
+    guard_.EndCheck(source);
+    return refuseQuickly(AccountLogin::kRefused, kLoginLockedText, QuickRefusal::kLocked);
   }
-  if (!IsValidPassword(password)) {
-    ++st.loginFailures;
-    const bool ok = refuse(AccountLogin::kBadPassword, kLoginWrongText, "malformed password");
-    return ok && st.loginFailures < kMaxLoginTries;
-  }
-  if (!MayTry(account)) return refuse(AccountLogin::kRefused, kLoginLockedText, "too many failures");
 
   std::string display;
   const AccountBook::Check check = accounts_.Verify(account, password, &display);
+  guard_.EndCheck(source);
   Wipe(password);
   if (check == AccountBook::Check::kFailed) return refuse(AccountLogin::kRefused, kLoginFailedText, "check failed");
   if (check != AccountBook::Check::kOk) {
-    NoteFailure(account);
+    guard_.NoteFailure(account, source);
     ++st.loginFailures;
     // Which of account and password was wrong is not told.
     const bool ok = refuse(AccountLogin::kBadPassword, kLoginWrongText,
                            check == AccountBook::Check::kUnknownAccount ? "unknown account" : "wrong password");
     return ok && st.loginFailures < kMaxLoginTries;
   }
-  ClearFailures(account);
+  guard_.ClearFailures(account, source);
+  conn.MarkMember();
 
   std::vector<EndedSession> ended;
   const Session session = sessions_.Open(account, display, &ended);

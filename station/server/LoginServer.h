@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,12 +16,14 @@
 #include "net/ServerFields.h"
 #include "server/Accounts.h"
 #include "server/Log.h"
+#include "server/LoginGuard.h"
 #include "server/Sessions.h"
 #include "server/TcpServer.h"
 
 namespace kv::station {
 
-// What the handshake and the version check give the client; fixed while the server runs.
+// What the handshake and the version check give the client, and what each connection may take;
+// fixed while the server runs.
 struct LoginConfig {
   std::string versionText;             // the client version the station considers current
   std::vector<std::string> webPages;   // http:// or https:// addresses, wire::Handshake::WebPage
@@ -35,6 +36,12 @@ struct LoginConfig {
   std::string notice;                  // login-dialog notice (GBK)
   std::vector<std::string> hints;      // initial hint lines, newest first (GBK)
   std::string bulletin;                // bulletin text (GBK)
+
+  TcpServer::Limits limits;
+  // The wait for a client's next request. The client keeps the connection alive only while its
+  // dialogs are open; afterwards it loads the opening data (minutes on a slow machine) before its
+  // hint request comes.
+  int idleMs = 600000;
 };
 
 // One entry of the station list as the login reply gives it.
@@ -100,10 +107,10 @@ class LoginServer {
   bool OnCodes(ServerConnection& conn, ConnState& st);
   bool OnHints(ServerConnection& conn, ConnState& st, CNetMsg& msg);
   std::string BulletinField() const;
-  // Per-account failure window: true when the account may try now.
-  bool MayTry(const std::string& account);
-  void NoteFailure(const std::string& account);
-  void ClearFailures(const std::string& account);
+  // Counts a login refused before any password check; the counts go to the log once a second at
+  // most, so that a flood of them is not a flood of lines.
+  enum class QuickRefusal { kMalformed, kLocked, kBusy };
+  void NoteQuickRefusal(QuickRefusal why);
 
   const LoginConfig config_;
   const ProtocolConstants proto_;
@@ -114,16 +121,14 @@ class LoginServer {
   Hooks hooks_;
   StationLog& log_;
   HintBoard hints_;
+  LoginGuard guard_;
   TcpServer server_;
 
   mutable std::mutex mutex_;
   UpdateOffer offer_;
   std::string bulletin_;
-  struct Failures {
-    int count = 0;
-    std::chrono::steady_clock::time_point since;
-  };
-  std::map<std::string, Failures> failures_;
+  int quickRefusals_[3] = {0, 0, 0};  // by QuickRefusal
+  std::chrono::steady_clock::time_point lastRefusalLog_;
 };
 
 }  // namespace kv::station

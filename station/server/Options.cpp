@@ -61,6 +61,16 @@ const char kStationUsage[] =
     "                       (default 500)\n"
     "  --stats S            push figures in the log every S seconds (default 10)\n"
     "\n"
+    "Limits on every client of the TCP ports (login server and data ports):\n"
+    "  --max-per-address N  connections one address may hold on each port, 1 to 256 (default 16)\n"
+    "  --login-idle S       idle seconds before a login connection is dropped (default three\n"
+    "                       keep-alive intervals, at least 600); until the handshake this counts\n"
+    "                       from the connection's start, keep-alives or not\n"
+    "  --data-idle S        the same on a data connection (default 300), counted from the start\n"
+    "                       until a request shows a login\n"
+    "  --frame-time S       seconds for a request frame to arrive whole, and for each wait of a\n"
+    "                       send (default 30)\n"
+    "\n"
     "  --help               this text\n"
     "\n"
     "Commands (stdin, or the control port):\n"
@@ -168,6 +178,20 @@ std::string ParseOptions(int argc, const char* const* argv, StationOptions& o) {
       ok = ParseDecimal(v, 1, 100000, o.maxLoad);
     } else if (opt == "--stats") {
       ok = ParseDecimal(v, 1, 86400, o.statsSec);
+    } else if (opt == "--max-per-address") {
+      ok = ParseDecimal(v, 1, 256, o.maxPerAddress);
+    } else if (opt == "--login-idle") {
+      int sec = 0;
+      ok = ParseDecimal(v, 1, 86400, sec);
+      o.loginIdleMs = sec * 1000;
+    } else if (opt == "--data-idle") {
+      int sec = 0;
+      ok = ParseDecimal(v, 1, 86400, sec);
+      o.dataIdleMs = sec * 1000;
+    } else if (opt == "--frame-time") {
+      int sec = 0;
+      ok = ParseDecimal(v, 1, 3600, sec);
+      o.frameMs = sec * 1000;
     } else {
       return "unknown option " + opt + " (--help lists the options)";
     }

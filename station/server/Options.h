@@ -33,6 +33,13 @@ struct StationOptions {
   int maxLoad = 500;               // online clients a station takes, and the load the client accepts
   int statsSec = 10;               // push figures in the log every so often
 
+  // What one peer may hold of a TCP port (login server and data ports alike).
+  int maxPerAddress = 16;          // connections of one address at once, per port
+  int loginIdleMs = 0;             // idle wait on the login connection; 0: three keep-alive
+                                   // intervals, at least 10 minutes
+  int dataIdleMs = 300000;         // idle wait on a data connection
+  int frameMs = 30000;             // a request frame arrives whole within this; a send waits this
+
   std::string versionText;         // current client version; empty: kvcore's own
   std::string bulletin;            // GBK
   std::string webBase = "https://www.example.com/kvex/";

@@ -19,7 +19,6 @@ PushServer::PushServer(PushConfig config, const ProtocolConstants& proto, Sessio
       faultRandom_(config.seed * 1000003u + static_cast<std::uint64_t>(config.station)) {
   const auto now = Clock::now();
   lastLog_ = lastOutput_ = now;
-  lastRefusalLog_ = now - std::chrono::hours(1);
   silentUntil_ = now;
 }
 
@@ -53,58 +52,53 @@ void PushServer::ReceiveLoop() {
     const int n = platform::SocketRecvFrom(socket_.Get(), buffer.data(), static_cast<int>(buffer.size()), &from);
     if (n <= 0) continue;
     CNetMsg msg;
-    if (!DecodeDatagram(buffer.data(), static_cast<std::size_t>(n), proto_, msg)) continue;
-    if (msg.type == wire::PushNotice::kKind) OnNotice(msg, from);
+    const bool taken = DecodeDatagram(buffer.data(), static_cast<std::size_t>(n), proto_, msg) &&
+                       msg.type == wire::PushNotice::kKind && OnNotice(msg, from);
+    if (!taken) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++counters_.ignored;
+    }
   }
 }
 
-void PushServer::OnNotice(const CNetMsg& msg, const platform::Endpoint& from) {
+bool PushServer::OnNotice(const CNetMsg& msg, const platform::Endpoint& from) {
   using wire::PushNotice;
   long long number = 0, mode = 0;
   if (!ParseDecimal(msg.Get(PushNotice::kLoginNumber), FieldRule(1, 65535), number) ||
       !ParseDecimal(msg.Get(PushNotice::kMode), FieldRule(PushNotice::kOffline, PushNotice::kOnline), mode))
-    return;
+    return false;
   const auto n = static_cast<std::uint16_t>(number);
+  if (!sessions_.AcceptsNotice(n, config_.station, from.addr)) return false;
   const auto now = Clock::now();
 
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = clients_.find(n);
   if (mode == PushNotice::kOffline) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto it = clients_.find(n);
     if (it != clients_.end() && it->second.address == from) {
       clients_.erase(it);
       log_.Printf("%s: login number %u offline (%s)", Tag().c_str(), static_cast<unsigned>(n),
                   FormatEndpoint(from).c_str());
     }
-    return;
+    return true;
   }
-
-  if (!sessions_.AcceptsNotice(n, config_.station)) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (MsSince(lastRefusalLog_, now) >= 1000) {
-      lastRefusalLog_ = now;
-      log_.Printf("%s: notice from %s for login number %u, which has not logged in here", Tag().c_str(),
-                  FormatEndpoint(from).c_str(), static_cast<unsigned>(n));
-    }
-    return;
-  }
-  std::lock_guard<std::mutex> lock(mutex_);
-  const auto it = clients_.find(n);
   if (it != clients_.end()) {
     if (!(it->second.address == from)) {
+      // The same address on another port: the client opened its push link again.
       log_.Printf("%s: login number %u moved to %s", Tag().c_str(), static_cast<unsigned>(n), FormatEndpoint(from).c_str());
       it->second.address = from;
     }
     it->second.lastNotice = now;
-    return;
+    return true;
   }
   if (static_cast<int>(clients_.size()) >= config_.maxClients) {
     log_.Printf("%s: login number %u refused, station full (%d online)", Tag().c_str(), static_cast<unsigned>(n),
                 config_.maxClients);
-    return;
+    return true;
   }
   clients_[n] = Client{from, now, 0};
   log_.Printf("%s: login number %u (%s) online from %s, %zu online", Tag().c_str(), static_cast<unsigned>(n),
               sessions_.AccountOf(n).c_str(), FormatEndpoint(from).c_str(), clients_.size());
+  return true;
 }
 
 std::vector<PushServer::Target> PushServer::Targets(std::uint16_t only) const {
@@ -207,14 +201,15 @@ void PushServer::Housekeeping() {
     if (ms >= config_.statsMs) {
       const PushCounters d{counters_.datagrams - logged_.datagrams, counters_.dropped - logged_.dropped,
                            counters_.corrupted - logged_.corrupted, counters_.records - logged_.records,
-                           counters_.sendMicros - logged_.sendMicros};
-      if (!clients_.empty() || d.datagrams > 0) {
+                           counters_.sendMicros - logged_.sendMicros, counters_.ignored - logged_.ignored};
+      if (!clients_.empty() || d.datagrams > 0 || d.ignored > 0) {
         const double sec = static_cast<double>(ms) / 1000.0;
         log_.Printf("%s: %zu online, %.1f datagrams/s sent, %.1f records/s, %llu dropped, %llu corrupted, "
-                    "%.1f ms/s sending",
+                    "%.1f ms/s sending, %llu datagrams ignored",
                     Tag().c_str(), clients_.size(), static_cast<double>(d.datagrams) / sec,
                     static_cast<double>(d.records) / sec, static_cast<unsigned long long>(d.dropped),
-                    static_cast<unsigned long long>(d.corrupted), static_cast<double>(d.sendMicros) / 1000.0 / sec);
+                    static_cast<unsigned long long>(d.corrupted), static_cast<double>(d.sendMicros) / 1000.0 / sec,
+                    static_cast<unsigned long long>(d.ignored));
       }
       logged_ = counters_;
       lastLog_ = now;

@@ -1,6 +1,9 @@
 // A quote station's push port (UDP). Clients announce themselves with notices (wire::PushNotice:
 // login number and mode, online repeated as keep-alive); the table of online clients holds each
-// login number with the address its notices come from. Everything the station pushes goes to every
+// login number with the address its notices come from. A notice counts only when it comes from the
+// address that made the station login of its login number (SessionTable::AcceptsNotice); the
+// other notices, like any other datagram, are ignored and summed in the periodic log line, never
+// logged one by one. Everything the station pushes goes to every
 // online client: the quote frames of each market tick (wire::PushQuotes), link tests
 // (wire::PushLinkTest) when nothing else went out for a while, the new trading day
 // (wire::PushNewDay) and the send-away notice (wire::PushSentAway).
@@ -43,6 +46,8 @@ struct PushCounters {
   std::uint64_t corrupted = 0;
   std::uint64_t records = 0;    // quote records taken by the ticks delivered
   std::uint64_t sendMicros = 0; // time spent handing datagrams to the socket
+  std::uint64_t ignored = 0;    // datagrams received and not taken: junk, or notices for a login
+                                // number unknown here or from another address
 };
 
 class PushServer {
@@ -89,7 +94,8 @@ class PushServer {
   };
 
   void ReceiveLoop();
-  void OnNotice(const CNetMsg& msg, const platform::Endpoint& from);
+  // False when the notice is not taken (malformed, or not from its login number's address).
+  bool OnNotice(const CNetMsg& msg, const platform::Endpoint& from);
   std::vector<Target> Targets(std::uint16_t only = 0) const;
   // Sends the datagrams to the targets with the faults in force; counts what went out.
   void SendAll(const std::vector<Target>& targets, const std::vector<std::string>& datagrams);
@@ -110,7 +116,6 @@ class PushServer {
   PushCounters logged_;  // counters at the last log line
   std::chrono::steady_clock::time_point lastLog_;
   std::chrono::steady_clock::time_point lastOutput_;
-  std::chrono::steady_clock::time_point lastRefusalLog_;
 
   std::mutex sendMutex_;  // one sender at a time; guards the fault settings and their generator
   std::mt19937_64 faultRandom_;

@@ -1,15 +1,14 @@
 #include "server/Sessions.h"
 
+#include <sodium.h>
+
 #include <cstdio>
 
 namespace kv::station {
 
-SessionTable::SessionTable(std::uint64_t seed, std::size_t maxSessions)
-    : maxSessions_(maxSessions < 1 ? 1 : maxSessions), random_(seed ^ 0x9E3779B97F4A7C15ull) {
-  // Tickets and login values must not be guessable across runs: mix in real randomness.
-  std::random_device device;
-  random_.seed(seed ^ (static_cast<std::uint64_t>(device()) << 32 | device()));
-}
+// Tickets, login values and login numbers come from the system's secure generator: a client sees
+// its own, and they must tell nothing about anyone else's.
+SessionTable::SessionTable(std::size_t maxSessions) : maxSessions_(maxSessions < 1 ? 1 : maxSessions) {}
 
 Session SessionTable::Open(const std::string& account, const std::string& display,
                            std::vector<EndedSession>* ended) {
@@ -17,7 +16,7 @@ Session SessionTable::Open(const std::string& account, const std::string& displa
   for (auto it = byTicket_.begin(); it != byTicket_.end();) {
     if (it->second.account == account) {
       if (ended && it->second.loginNumber != 0) ended->push_back({it->second.loginNumber, it->second.station});
-      it = byTicket_.erase(it);
+      it = Erase(it);
     } else {
       ++it;
     }
@@ -26,17 +25,17 @@ Session SessionTable::Open(const std::string& account, const std::string& displa
     auto oldest = byTicket_.begin();
     for (auto it = byTicket_.begin(); it != byTicket_.end(); ++it)
       if (it->second.lastUse < oldest->second.lastUse) oldest = it;
-    byTicket_.erase(oldest);
+    Erase(oldest);
   }
 
   Session s;
   s.account = account;
   s.display = display;
   do {
-    s.ticket = static_cast<std::uint32_t>(random_() % 2000000000u) + 1;
+    s.ticket = randombytes_uniform(2000000000u) + 1;
   } while (byTicket_.count(s.ticket));
   // 1000.00000 to 9999.99999: five decimals that survive the client's "%.5lf" unchanged.
-  const unsigned long long v = 100000000ull + random_() % 900000000ull;
+  const unsigned long long v = 100000000ull + randombytes_uniform(900000000u);
   char value[32];
   std::snprintf(value, sizeof value, "%llu.%05llu", v / 100000, v % 100000);
   s.loginValue = value;
@@ -45,11 +44,14 @@ Session SessionTable::Open(const std::string& account, const std::string& displa
   return s;
 }
 
-std::map<std::uint32_t, Session>::iterator SessionTable::FindByNumber(std::uint16_t loginNumber) {
-  if (loginNumber == 0) return byTicket_.end();
-  for (auto it = byTicket_.begin(); it != byTicket_.end(); ++it)
-    if (it->second.loginNumber == loginNumber) return it;
-  return byTicket_.end();
+std::map<std::uint32_t, Session>::iterator SessionTable::Erase(std::map<std::uint32_t, Session>::iterator it) {
+  if (it->second.loginNumber != 0) byNumber_.erase(it->second.loginNumber);
+  return byTicket_.erase(it);
+}
+
+std::map<std::uint32_t, Session>::const_iterator SessionTable::FindByNumber(std::uint16_t loginNumber) const {
+  const auto n = byNumber_.find(loginNumber);
+  return n == byNumber_.end() ? byTicket_.end() : byTicket_.find(n->second);
 }
 
 std::uint16_t SessionTable::AssignLoginNumber(std::uint32_t ticket) {
@@ -58,16 +60,15 @@ std::uint16_t SessionTable::AssignLoginNumber(std::uint32_t ticket) {
   if (it == byTicket_.end()) return 0;
   Touch(it->second);
   if (it->second.loginNumber != 0) return it->second.loginNumber;
-  // The table holds fewer sessions than there are numbers, so a free one is always found.
-  for (int tries = 0; tries < 65535; ++tries) {
-    const std::uint16_t n = nextNumber_;
-    nextNumber_ = static_cast<std::uint16_t>(nextNumber_ == 65535 ? 1 : nextNumber_ + 1);
-    if (FindByNumber(n) == byTicket_.end()) {
+  // Any of 1 to 65535 (the client keeps 16 bits; 0 means none). The table holds far fewer
+  // sessions than there are numbers, so a free one comes after a few draws.
+  for (;;) {
+    const auto n = static_cast<std::uint16_t>(1 + randombytes_uniform(65535u));
+    if (byNumber_.emplace(n, ticket).second) {
       it->second.loginNumber = n;
       return n;
     }
   }
-  return 0;
 }
 
 bool SessionTable::CheckDataLogin(const std::string& display, const std::string& loginValue) {
@@ -82,28 +83,30 @@ bool SessionTable::CheckDataLogin(const std::string& display, const std::string&
   return false;
 }
 
-bool SessionTable::StationLogin(std::uint32_t ticket, std::uint16_t loginNumber, int station) {
+bool SessionTable::StationLogin(std::uint32_t ticket, std::uint16_t loginNumber, int station,
+                                std::uint32_t address) {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto it = byTicket_.find(ticket);
   if (it == byTicket_.end() || loginNumber == 0 || it->second.loginNumber != loginNumber) return false;
   it->second.station = station;
+  it->second.stationAddress = address;
   Touch(it->second);
   return true;
 }
 
-bool SessionTable::AcceptsNotice(std::uint16_t loginNumber, int station) {
+bool SessionTable::AcceptsNotice(std::uint16_t loginNumber, int station, std::uint32_t from) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const auto it = FindByNumber(loginNumber);
-  if (it == byTicket_.end() || it->second.station != station) return false;
-  Touch(it->second);
+  const auto found = FindByNumber(loginNumber);
+  if (found == byTicket_.end() || found->second.station != station || found->second.stationAddress != from)
+    return false;
+  Touch(byTicket_[found->first]);
   return true;
 }
 
 std::string SessionTable::AccountOf(std::uint16_t loginNumber) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  for (const auto& entry : byTicket_)
-    if (entry.second.loginNumber == loginNumber && loginNumber != 0) return entry.second.account;
-  return std::string();
+  const auto found = FindByNumber(loginNumber);
+  return found == byTicket_.end() ? std::string() : found->second.account;
 }
 
 std::size_t SessionTable::Size() const {

@@ -1,5 +1,6 @@
 #include "server/StationService.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -114,7 +115,7 @@ bool StationService::Open(std::string* error) {
 
   market_ = MarketFeed::Create(o.market, error);
   if (!market_) return false;
-  sessions_ = std::make_unique<SessionTable>(o.market.sim.seed);
+  sessions_ = std::make_unique<SessionTable>();
 
   LoginConfig lc;
   lc.versionText = o.versionText.empty() ? kClientVersionText : o.versionText;
@@ -132,6 +133,11 @@ bool StationService::Open(std::string* error) {
   lc.notice = kNotice;
   lc.hints = hints;
   lc.bulletin = o.bulletin.empty() ? kDefaultBulletin : o.bulletin;
+  TcpServer::Limits limits;
+  limits.maxPerAddress = o.maxPerAddress;
+  limits.frameMs = o.frameMs;
+  lc.limits = limits;
+  lc.idleMs = o.loginIdleMs > 0 ? o.loginIdleMs : std::max(3 * o.keepAliveSec, 600) * 1000;
 
   LoginServer::Hooks hooks;
   hooks.stations = [this] { return Listings(); };
@@ -150,7 +156,7 @@ bool StationService::Open(std::string* error) {
     pc.statsMs = o.statsSec * 1000;
     pc.seed = o.market.sim.seed;
     st->push = std::make_unique<PushServer>(pc, proto_, *sessions_, log_);
-    st->data = std::make_unique<DataServer>(k, proto_, *market_, *sessions_, log_);
+    st->data = std::make_unique<DataServer>(k, proto_, *market_, *sessions_, limits, o.dataIdleMs, log_);
     const platform::SocketHandle pushSocket = BindSocket(o.host, StationPort(o.pushPort, k), true, error);
     if (pushSocket == platform::kInvalidSocket) return false;
     if (!st->push->Start(pushSocket, error)) return false;

@@ -84,6 +84,7 @@ std::string StationRig::LogText() const {
 StationClient::StationClient(StationRig& rig, const std::string& folder) : appFolder(folder), rig_(rig) {}
 
 bool StationClient::ConnectLogin() {
+  if (!sourceAddress.empty()) return ConnectFrom(login, sourceAddress, rig_.Service().LoginPort(), false, proto);
   std::string error;
   login.SetProtocol(proto);
   return login.Connect("127.0.0.1", rig_.Service().LoginPort(), kConnTcp, error) == 0;
@@ -136,6 +137,8 @@ bool StationClient::ConnectStation(int index) {
   if (index < 0 || index >= static_cast<int>(stations.size())) return false;
   std::string error;
   station = index;
+  if (!sourceAddress.empty())
+    return ConnectFrom(data, sourceAddress, stations[static_cast<std::size_t>(index)].port, false, proto);
   data.SetProtocol(proto);
   return data.Connect(stations[static_cast<std::size_t>(index)].address, stations[static_cast<std::size_t>(index)].port,
                       kConnTcp, error) == 0;
@@ -247,6 +250,29 @@ bool ClientWindow::NextOfKind(HqPush::Kind want, int timeoutMs, CycleRequests* o
     if (!Next(timeoutMs, &kind, out)) return false;
     if (kind == want) return true;
   }
+}
+
+platform::SocketHandle SocketFrom(const std::string& source, int port, bool datagram) {
+  platform::Endpoint local, remote;
+  if (!platform::ResolveHost(source, local.addr) || !platform::ResolveHost("127.0.0.1", remote.addr))
+    return platform::kInvalidSocket;
+  remote.port = platform::HostToNet16(static_cast<std::uint16_t>(port));
+  station::SocketHandleGuard s(platform::SocketCreate(datagram));
+  if (s.Get() == platform::kInvalidSocket || !platform::SocketBind(s.Get(), local)) return platform::kInvalidSocket;
+  if (!datagram && !platform::SocketConnect(s.Get(), remote)) return platform::kInvalidSocket;
+  return s.Release();
+}
+
+bool ConnectFrom(CMsgSocket& socket, const std::string& source, int port, bool datagram,
+                 const ProtocolConstants& proto) {
+  station::SocketHandleGuard s(SocketFrom(source, port, datagram));
+  platform::Endpoint remote;
+  if (s.Get() == platform::kInvalidSocket || !platform::ResolveHost("127.0.0.1", remote.addr)) return false;
+  remote.port = platform::HostToNet16(static_cast<std::uint16_t>(port));
+  socket.SetProtocol(proto);
+  if (!socket.Attach(s.Get(), datagram, remote)) return false;
+  s.Release();
+  return true;
 }
 
 bool SendNotice(int port, const std::string& loginNumber, const std::string& mode) {

@@ -72,6 +72,7 @@ class StationClient {
  public:
   explicit StationClient(StationRig& rig, const std::string& appFolder);
 
+  // From sourceAddress when set (a loopback address such as 127.0.0.2: a peer elsewhere).
   bool ConnectLogin();
   // A reply (any result but a failure) goes through the client's own reading, ApplyVersionReply,
   // which also switches the login connection to the reply's per-connection values.
@@ -96,6 +97,7 @@ class StationClient {
   bool StartUp(const TestAccount& account, int station = 0);
 
   ProtocolConstants proto = ProtocolConstants::Builtin();  // what the client's sockets speak
+  std::string sourceAddress;  // the login and data connections' own address; empty: the system's choice
   CMsgSocket login;
   CMsgSocket data;
   MarketStore store;
@@ -139,6 +141,14 @@ class ClientWindow {
   UpdateCycle cycle;
   std::uint64_t recordsTaken = 0;  // records of the quote messages taken
 };
+
+// A socket bound to the loopback address source (the whole of 127/8 is this machine on Linux), so
+// that the station sees a peer elsewhere; connected to 127.0.0.1:port for TCP, and sending to it
+// for UDP. Invalid when any step fails.
+platform::SocketHandle SocketFrom(const std::string& source, int port, bool datagram);
+// A message connection over such a socket.
+bool ConnectFrom(CMsgSocket& socket, const std::string& source, int port, bool datagram,
+                 const ProtocolConstants& proto = ProtocolConstants::Builtin());
 
 // Sends one notice from a socket of its own, as another program could.
 bool SendNotice(int port, const std::string& loginNumber, const std::string& mode);

@@ -98,7 +98,10 @@ TEST(StationParts, QuoteFramesFitOneDatagramWithEachSecurityOncePerFrame) {
 }
 
 TEST(StationParts, SessionsEndOnRelogin) {
-  station::SessionTable table(7, 3);
+  ASSERT_TRUE(station::StartCrypto());
+  station::SessionTable table(3);
+  std::uint32_t here = 0, elsewhere = 0;
+  ASSERT_TRUE(platform::ResolveHost("127.0.0.1", here) && platform::ResolveHost("127.0.0.2", elsewhere));
   std::vector<station::EndedSession> ended;
   const station::Session a = table.Open("alice01", "A", &ended);
   const station::Session b = table.Open("bob00001", "B", &ended);
@@ -113,17 +116,18 @@ TEST(StationParts, SessionsEndOnRelogin) {
   EXPECT_EQ(table.AssignLoginNumber(12345), 0);
   EXPECT_TRUE(table.CheckDataLogin("A", a.loginValue));
   EXPECT_FALSE(table.CheckDataLogin("B", a.loginValue));
-  EXPECT_FALSE(table.StationLogin(a.ticket, static_cast<std::uint16_t>(na + 1), 0));
-  EXPECT_FALSE(table.AcceptsNotice(na, 0)) << "not before the station login";
-  EXPECT_TRUE(table.StationLogin(a.ticket, na, 0));
-  EXPECT_TRUE(table.AcceptsNotice(na, 0));
-  EXPECT_FALSE(table.AcceptsNotice(na, 1));
+  EXPECT_FALSE(table.StationLogin(a.ticket, static_cast<std::uint16_t>(na + 1), 0, here));
+  EXPECT_FALSE(table.AcceptsNotice(na, 0, here)) << "not before the station login";
+  EXPECT_TRUE(table.StationLogin(a.ticket, na, 0, here));
+  EXPECT_TRUE(table.AcceptsNotice(na, 0, here));
+  EXPECT_FALSE(table.AcceptsNotice(na, 1, here));
+  EXPECT_FALSE(table.AcceptsNotice(na, 0, elsewhere)) << "only from the station login's address";
 
   const station::Session a2 = table.Open("alice01", "A", &ended);
   ASSERT_EQ(ended.size(), 1u);
   EXPECT_EQ(ended[0].loginNumber, na);
   EXPECT_EQ(ended[0].station, 0);
-  EXPECT_FALSE(table.AcceptsNotice(na, 0));
+  EXPECT_FALSE(table.AcceptsNotice(na, 0, here));
   EXPECT_FALSE(table.CheckDataLogin("A", a.loginValue));
   EXPECT_TRUE(table.CheckDataLogin("A", a2.loginValue));
 
@@ -199,6 +203,9 @@ TEST(StationParts, CommandLine) {
       {{"--warrants", "61"}, false},
       {{"--push-interval", "10"}, false},
       {{"--control-port"}, false},
+      {{"--max-per-address", "1", "--login-idle", "5", "--data-idle", "5", "--frame-time", "2"}, true},
+      {{"--max-per-address", "0"}, false},
+      {{"--frame-time", "0"}, false},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv{"kvex-station"};
@@ -213,6 +220,10 @@ TEST(StationParts, CommandLine) {
   EXPECT_EQ(station::StationPort(o.dataPort, 2), 9004);
   EXPECT_EQ(station::StationPort(o.pushPort, 2), 9005);
   EXPECT_EQ(station::StationPort(0, 2), 0);
+  const char* limits[] = {"kvex-station", "--login-idle", "7", "--frame-time", "3"};
+  ASSERT_EQ(station::ParseOptions(5, limits, o), "");
+  EXPECT_EQ(o.loginIdleMs, 7000);
+  EXPECT_EQ(o.frameMs, 3000);
 }
 
 TEST(StationParts, ControlPortTakesCommandsOnLoopback) {

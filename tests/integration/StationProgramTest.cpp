@@ -39,7 +39,8 @@ TEST(StationProgram, HelpDocumentsEveryOptionAndCommand) {
        {"--host", "--public-host", "--login-port", "--stations", "--data-port", "--push-port", "--control-port",
         "--accounts", "--add-account", "--hints", "--protocol", "--bulletin", "--client-version", "--web-base", "--mail", "--seed",
         "--speed", "--start", "--date", "--history-days", "--warrants", "--auto-new-day", "--push-interval",
-        "--link-test", "--keepalive", "--silence-limit", "--spread", "--max-load", "--stats", "newday", "kick",
+        "--link-test", "--keepalive", "--silence-limit", "--spread", "--max-load", "--stats", "--max-per-address",
+        "--login-idle", "--data-idle", "--frame-time", "newday", "kick",
         "silent", "drop", "corrupt", "update", "bulletin", "hint", "pause", "resume", "quit", "status"})
     EXPECT_NE(r.output.find(word), std::string::npos) << word;
 }
