@@ -33,7 +33,7 @@ int Combination(const HotKeySetting& setting) {
   return (setting.vk & 0xFF) * 65536 + static_cast<int>(SystemModifiers(setting.modifiers));
 }
 
-int FormValue(const HotKeySetting& setting) {
+int HotKeyFormValue(const HotKeySetting& setting) {
   return static_cast<int>(setting.modifiers & 0xFF) * 65536 + (setting.vk & 0xFF);
 }
 

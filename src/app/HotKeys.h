@@ -34,7 +34,7 @@ struct HotKeySetting {
 int Combination(const HotKeySetting& setting);
 
 // The value a form file keeps for a hot-key control: modifiers * 65536 + virtual key.
-int FormValue(const HotKeySetting& setting);
+int HotKeyFormValue(const HotKeySetting& setting);
 
 enum class HotKey { kBoss, kQuoteWindow, kWarnWindow };
 inline constexpr std::size_t kHotKeyCount = 3;

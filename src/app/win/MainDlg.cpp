@@ -13,6 +13,7 @@
 #include "base/Number.h"
 #include "net/ClientVersion.h"
 #include "net/ServerFields.h"
+#include "resource.h"
 #include "storage/MessageSink.h"
 
 namespace kv {
@@ -30,6 +31,8 @@ static_assert(kKeyReturn == VK_RETURN && kKeyEscape == VK_ESCAPE && kKeyPageUp =
               kKeyRight == VK_RIGHT && kKeyDown == VK_DOWN);
 static_assert(kKeyF1 == VK_F1 && kKeyF2 == VK_F2 && kKeyF5 == VK_F5 && kKeyF6 == VK_F6 && kKeyF7 == VK_F7 &&
               kKeyF8 == VK_F8 && kKeyF9 == VK_F9 && kKeyF10 == VK_F10 && kKeyF11 == VK_F11 && kKeyF12 == VK_F12);
+
+static_assert(kTrayMessage == WM_USER + 10);
 
 // The switches menu names its check boxes by number.
 static_assert(IDC_MAIN_THREE_DAY == 1263 && IDC_MAIN_CANDLES == 1203 && IDC_MAIN_COLOURED == 1262 &&
@@ -83,10 +86,17 @@ bool Fill(PopupMenu& menu, const std::vector<MenuItem>& items) {
       added = menu.AddSeparator();
     } else {
       added = menu.Add(item.command, item.text.c_str(), item.enabled, item.checked);
+      if (added && item.isDefault) SetMenuDefaultItem(menu.Get(), static_cast<UINT>(item.command), FALSE);
     }
     if (!added) return false;
   }
   return true;
+}
+
+// The shell announces a new notification area (after it restarted) with this message.
+UINT TaskbarCreatedMessage() {
+  static const UINT message = RegisterWindowMessageA("TaskbarCreated");
+  return message;
 }
 
 }  // namespace
@@ -117,9 +127,14 @@ BOOL CMainDlg::OnInitDialog() {
   SetUpControls();
   const bool showHistory = history_->Hwnd() && history_->ShowAtStart(session_.newHints);
   LoadSettings();
+  hotKeys_->RegisterAll(false);
 
   live_->FillDayList();
   FillDayListControl();
+  HICON trayIcon = static_cast<HICON>(LoadImageA(Instance(), MAKEINTRESOURCEA(IDI_TRAY), IMAGE_ICON,
+                                                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                                 LR_SHARED));
+  tray_.Create(Hwnd(), kMsgTray, kTrayTip, trayIcon, kTrayIconId);
   list_.SetCurrentCode(GetItemText(IDC_MAIN_CODE));
   Apply(live_->SelectDay(0));
 
@@ -151,6 +166,16 @@ void CMainDlg::CreateCompanions() {
   history_->SetInstance(Instance());
   history_->SetFormFolder(session_.paths.folder);
   history_->Create();
+
+  hotKeys_ = std::make_unique<CHotKeyDlg>(Hwnd());
+  hotKeys_->SetInstance(Instance());
+  hotKeys_->SetFormFolder(session_.paths.folder);
+  hotKeys_->Create();
+
+  wizard_ = std::make_unique<CKeyWizardDlg>(Hwnd());
+  wizard_->SetInstance(Instance());
+  wizard_->Create();
+  wizard_->onTake = [this] { TakeWizardSelection(); };
 }
 
 void CMainDlg::SetUpControls() {
@@ -219,6 +244,12 @@ INT_PTR CMainDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case kMsgMissingProgram:
       OnMissingProgram();
       return TRUE;
+    case kMsgTray:
+      OnTray(wParam, lParam);
+      return TRUE;
+    case WM_HOTKEY:
+      OnHotKey(lParam);
+      return TRUE;
     case WM_CLOSE:
       OnClose();
       return TRUE;
@@ -238,6 +269,10 @@ INT_PTR CMainDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     default:
+      if (msg == TaskbarCreatedMessage()) {
+        tray_.AddAgain();
+        return TRUE;
+      }
       return CSkinDialog::HandleMessage(msg, wParam, lParam);
   }
 }
@@ -303,12 +338,14 @@ bool CMainDlg::OnCommand(int id, int code, HWND control) {
     case kCmdExit:
       OnClose();
       return true;
+    case kCmdHotKeys:
+      if (hotKeys_) hotKeys_->Open();
+      return true;
     case kCmdShowMain:
-      ShowWindow(Hwnd(), SW_SHOW);
+      ShowMainWindow(false);
       return true;
     case kCmdRestoreMain:
-      ShowWindow(Hwnd(), IsIconic(Hwnd()) ? SW_RESTORE : SW_SHOW);
-      SetForegroundWindow(Hwnd());
+      ShowMainWindow(true);
       return true;
     case kCmdNothing:
       return true;
@@ -454,6 +491,12 @@ void CMainDlg::OnDestroy() {
   live_->Close();
   KillTimer(Hwnd(), kTimerId);
   KillTimer(Hwnd(), kRaiseTimerId);
+  tray_.Remove();
+  if (hotKeys_) hotKeys_->RegisterAll(true);
+  for (CSkinDialog* d : {static_cast<CSkinDialog*>(wizard_.get()), static_cast<CSkinDialog*>(hotKeys_.get())})
+    if (d && d->Hwnd()) DestroyWindow(d->Hwnd());
+  wizard_.reset();
+  hotKeys_.reset();
   if (history_) {
     if (history_->Hwnd()) DestroyWindow(history_->Hwnd());
     history_.reset();
@@ -547,8 +590,24 @@ bool CMainDlg::PreTranslate(const MSG& msg) {
     if (const std::optional<RowKey> key = RowKeyOfWheel(GET_WHEEL_DELTA_WPARAM(msg.wParam))) MoveRow(*key);
     return true;
   }
+  if (msg.message == WM_CHAR) {
+    const TypedKey typed = MainTypedKey(static_cast<int>(msg.wParam));
+    switch (typed.action) {
+      case TypedAction::kNone:
+        return false;
+      case TypedAction::kWizard:
+        OnWizardChar(typed.ch);
+        return true;
+      // The chart's zoom keys: taken, so that no control of the dialog acts on them; this window
+      // shows no chart.
+      case TypedAction::kZoomIn:
+      case TypedAction::kZoomOut:
+        return true;
+    }
+    return false;
+  }
   if (msg.message != WM_KEYDOWN) return false;
-  return RunKey(MainKeyOf(static_cast<int>(msg.wParam), HeldModifiers()));
+  return RunKey(MainKeyOf(static_cast<int>(msg.wParam), HeldModifiers(), WizardShown()));
 }
 
 bool CMainDlg::RunKey(const KeyBinding& key) {
@@ -566,6 +625,15 @@ bool CMainDlg::RunKey(const KeyBinding& key) {
       return true;
     case MainKeyAction::kMoveRow:
       MoveRow(key.row);
+      return true;
+    case MainKeyAction::kWizardTake:
+      TakeWizardSelection();
+      return true;
+    case MainKeyAction::kWizardHide:
+      if (wizard_) wizard_->Hide();
+      return true;
+    case MainKeyAction::kWizardList:
+      if (wizard_) wizard_->MoveSelection(key.row == RowKey::kUp ? -1 : 1);
       return true;
     // Taken, so that no control of the dialog acts on them; this window enters no orders, shows no
     // chart and opens none of these dialogs.
@@ -622,6 +690,112 @@ void CMainDlg::ShowAbout() {
 
 void CMainDlg::OpenPage(int page) {
   OpenWebPage(session_.handshake.webPages[static_cast<std::size_t>(page)]);
+}
+
+// ---- Hot keys, tray icon and keyboard wizard ---------------------------------------------------
+
+void CMainDlg::OnHotKey(LPARAM parameter) {
+  const std::optional<HotKey> key = hotKeys_ ? hotKeys_->KeyOfMessage(parameter) : std::nullopt;
+  if (!key) return;
+  switch (*key) {
+    case HotKey::kBoss:
+      PressBossKey();
+      break;
+    case HotKey::kQuoteWindow:
+      quoteList_->ShowAndRestore();
+      break;
+    case HotKey::kWarnWindow:
+      ShowWarningWindow();
+      break;
+  }
+}
+
+// This window has no warning window of its own: the quote list window, where the warnings are
+// kept beside the quotes, comes up instead.
+void CMainDlg::ShowWarningWindow() { quoteList_->ShowAndRestore(); }
+
+void CMainDlg::OnTray(WPARAM id, LPARAM mouseMessage) {
+  switch (TrayActionOf(static_cast<unsigned>(id), static_cast<unsigned>(mouseMessage))) {
+    case TrayAction::kNone:
+      break;
+    case TrayAction::kMenu: {
+      PopupMenu menu;
+      if (menu && Fill(menu, TrayMenu())) tray_.PopUp(menu);
+      break;
+    }
+    case TrayAction::kShowMain:
+      PostMessageA(Hwnd(), WM_COMMAND, kCmdShowMain, 0);
+      break;
+  }
+}
+
+// The windows that stand on their own beside the main window; the boss key hides the ones on
+// screen with it. The order never changes while the window lives.
+std::vector<HWND> CMainDlg::BossCompanions() const {
+  return {quoteList_ ? quoteList_->Hwnd() : nullptr, history_ ? history_->Hwnd() : nullptr};
+}
+
+void CMainDlg::PressBossKey() {
+  const std::vector<HWND> companions = BossCompanions();
+  std::vector<bool> visible;
+  for (HWND h : companions) visible.push_back(h && IsWindowVisible(h));
+  ApplyBossStep(boss_.Press(IsWindowVisible(Hwnd()) != FALSE, visible, hotKeys_->BossHidesTray()), companions);
+}
+
+void CMainDlg::ApplyBossStep(const BossKey::Step& step, const std::vector<HWND>& companions) {
+  if (step.hideMain) {
+    if (wizard_) wizard_->Hide();
+    for (std::size_t i : step.companions) ShowWindow(companions[i], SW_HIDE);
+    ShowWindow(Hwnd(), SW_HIDE);
+    if (step.removeTray) tray_.RemoveForBoss();
+    return;
+  }
+  if (step.restoreTray) tray_.RestoreAfterBoss();
+  ShowWindow(Hwnd(), SW_SHOW);
+  for (std::size_t i : step.companions)
+    if (i < companions.size() && IsWindow(companions[i])) ShowWindow(companions[i], SW_SHOWNOACTIVATE);
+  SetForegroundWindow(Hwnd());
+}
+
+// The tray icon and its menu bring the main window back, and with it what the boss key hid.
+void CMainDlg::ShowMainWindow(bool restoreMinimised) {
+  ApplyBossStep(boss_.Restore(), BossCompanions());
+  if (restoreMinimised && IsIconic(Hwnd())) ShowWindow(Hwnd(), SW_RESTORE);
+}
+
+void CMainDlg::OnWizardChar(char ch) {
+  if (!wizard_ || !wizard_->Hwnd()) return;
+  std::vector<WizardCandidate> rows;
+  rows.reserve(static_cast<std::size_t>(list_.RowCount()));
+  for (int i = 0; i < list_.RowCount(); ++i) {
+    const WarrantInfo* w = list_.Row(i).warrant;
+    if (w) rows.push_back({w->code, w->name});
+  }
+  const WizardStep step = TypeIntoWizard(wizard_->Text(), wizard_->IsShown(), ch, rows);
+  wizard_->SetText(step.text);
+  if (step.refill) wizard_->SetEntries(step.entries);
+  if (step.show) wizard_->ShowAt(Hwnd());
+  if (step.hide) wizard_->Hide();
+  if (step.take) LocateWarrant(*step.take);
+  if (step.tip) MessageBoxA(Hwnd(), kWizardTip, kMessageCaption, MB_OK | MB_ICONINFORMATION);
+}
+
+void CMainDlg::TakeWizardSelection() {
+  if (!wizard_) return;
+  const std::string code = wizard_->SelectedCode();
+  if (code.empty()) return;
+  wizard_->Hide();
+  LocateWarrant(code);
+}
+
+void CMainDlg::LocateWarrant(const std::string& code) {
+  for (int i = 0; i < list_.RowCount(); ++i) {
+    const WarrantInfo* w = list_.Row(i).warrant;
+    if (w && w->code == code) {
+      if (quoteList_) quoteList_->SelectRow(i);
+      return;
+    }
+  }
 }
 
 }  // namespace kv

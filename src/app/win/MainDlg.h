@@ -12,10 +12,14 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/HotKeys.h"
 #include "app/LiveSession.h"
 #include "app/MainRules.h"
 #include "app/Session.h"
+#include "app/win/HotKeyDlg.h"
+#include "app/win/KeyWizardDlg.h"
 #include "app/win/UpgradeHistoryDlg.h"
 #include "base/Progress.h"
 #include "dialogs/main.h"
@@ -25,6 +29,7 @@
 #include "ui/win/BitmapButtonEx.h"
 #include "ui/win/PopupMenu.h"
 #include "ui/win/SkinDialog.h"
+#include "ui/win/SystemIcon.h"
 
 namespace kv {
 
@@ -34,6 +39,7 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   static constexpr UINT kMsgPushed = WM_USER + 20;   // 0x414: pushes wait in the queue
   static constexpr UINT kMsgSilence = 0x3545;        // the link reported silence
   static constexpr UINT kMsgMissingProgram = 0x3546; // the broker's program was not found
+  static constexpr UINT kMsgTray = kTrayMessage;     // 0x40A: the tray icon's mouse events
   static constexpr UINT_PTR kTimerId = 6;
   static constexpr UINT_PTR kRaiseTimerId = 7;
   static constexpr UINT kRaiseDelayMs = 200;
@@ -66,6 +72,11 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   // NewDayHooks
   void ClearLiveLists() override;
   void Wait(int ms) override;
+
+  // The warning window key and command: the warnings come up.
+  void ShowWarningWindow();
+  // The tray icon, whose picture the warning flash changes.
+  CSystemIcon& Tray() { return tray_; }
 
  protected:
   INT_PTR HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -106,6 +117,18 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   void OpenPage(int page);
   void UpdateStateLabels();
 
+  // Hot keys, tray icon and keyboard wizard.
+  void OnHotKey(LPARAM parameter);
+  void OnTray(WPARAM id, LPARAM mouseMessage);
+  void PressBossKey();
+  std::vector<HWND> BossCompanions() const;
+  void ApplyBossStep(const BossKey::Step& step, const std::vector<HWND>& companions);
+  void ShowMainWindow(bool restoreMinimised);
+  bool WizardShown() const { return wizard_ && wizard_->IsShown(); }
+  void OnWizardChar(char ch);
+  void TakeWizardSelection();
+  void LocateWarrant(const std::string& code);
+
   ClientSession& session_;
   ProgressSink& progress_;
 
@@ -113,6 +136,10 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   std::unique_ptr<LiveSession> live_;
   std::unique_ptr<CHqListDlg> quoteList_;
   std::unique_ptr<CUpgradeHistoryDlg> history_;
+  std::unique_ptr<CHotKeyDlg> hotKeys_;
+  std::unique_ptr<CKeyWizardDlg> wizard_;
+  CSystemIcon tray_;
+  BossKey boss_;
 
   CBitmapButtonEx buttons_[std::size(kSkinnedButtons)];
   bool confirmExit_ = true;

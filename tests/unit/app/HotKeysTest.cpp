@@ -46,7 +46,7 @@ TEST(HotKeys, CombinationsPackTheKeyAboveTheSystemFlags) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Combination(c.setting), c.combination) << c.what;
-    EXPECT_EQ(FormValue(c.setting), c.formValue) << c.what;
+    EXPECT_EQ(HotKeyFormValue(c.setting), c.formValue) << c.what;
   }
 }
 
@@ -64,15 +64,15 @@ TEST(HotKeys, DefaultsFillOnlyKeysThatWereNeverSet) {
       {"any negative value counts as never set", -65536, HotKey::kQuoteWindow, {kCtlCtrl | kCtlAlt, 'S'}},
       {"cleared (0) stays cleared", 0, HotKey::kBoss, {}},
       {"cleared to modifiers alone stays cleared", 2 * 65536, HotKey::kWarnWindow, {}},
-      {"a saved key is kept", FormValue(shiftF9), HotKey::kBoss, shiftF9},
+      {"a saved key is kept", HotKeyFormValue(shiftF9), HotKey::kBoss, shiftF9},
       {"the warning window's default", std::nullopt, HotKey::kWarnWindow, {kCtlCtrl | kCtlAlt, 'W'}},
   };
   for (const auto& c : cases) EXPECT_EQ(HotKeyFromForm(c.saved, c.key), c.expected) << c.what;
 
   // A key read back from what the form keeps for it is the same key.
   for (HotKey key : kHotKeys) {
-    EXPECT_EQ(HotKeyFromForm(FormValue(DefaultHotKey(key)), key), DefaultHotKey(key));
-    EXPECT_EQ(HotKeyFromForm(FormValue(HotKeySetting{}), key), HotKeySetting{}) << "a cleared key is saved cleared";
+    EXPECT_EQ(HotKeyFromForm(HotKeyFormValue(DefaultHotKey(key)), key), DefaultHotKey(key));
+    EXPECT_EQ(HotKeyFromForm(HotKeyFormValue(HotKeySetting{}), key), HotKeySetting{}) << "a cleared key is saved cleared";
   }
   EXPECT_STREQ(HotKeyAtomName(HotKey::kBoss), "kvhotboss");
   EXPECT_STREQ(HotKeyAtomName(HotKey::kQuoteWindow), "kvhothqlist");
