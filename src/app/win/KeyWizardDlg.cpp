@@ -47,7 +47,8 @@ void CKeyWizardDlg::ShowAt(HWND window) {
   RECT me{};
   GetWindowRect(window, &outer);
   GetWindowRect(Hwnd(), &me);
-  SetWindowPos(Hwnd(), HWND_TOP, outer.right - (me.right - me.left), outer.bottom - (me.bottom - me.top), 0, 0,
+  // Above every window, the always-on-top quote list included, while the user types into it.
+  SetWindowPos(Hwnd(), HWND_TOPMOST, outer.right - (me.right - me.left), outer.bottom - (me.bottom - me.top), 0, 0,
                SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
