@@ -3,7 +3,8 @@
 # system-wide from the start; the boss key hides the main window with the windows on screen beside
 # it and brings back exactly those (and, with its option, the tray icon too); the quote and warning
 # window keys bring up the quote list; the hot key dialog opens from the system menu, and a key
-# cleared there with Backspace stays cleared after reopening and after a restart; digits typed on
+# cleared there with Backspace stays cleared after reopening and after a restart; the tray icon's
+# menu and a click on it bring the main window back as the boss key does; digits typed on
 # the main window bring up the keyboard wizard, and Enter takes its selected warrant.
 #
 # Wine on X11 grabs no keys for the whole system, so the hot keys are pressed by posting the
@@ -97,6 +98,34 @@ top_row_painted() { [ "$(colours_in 630 24 40 12 | wc -l)" -gt 1 ]; }
 wait_until 50 top_row_painted || fail "the main window's top row was not painted after the boss key"
 wait_until 50 rows_shown || fail "the quote list is not on screen after the boss key brought it back"
 screenshot boss-restored
+
+# Brought back from the tray icon instead (Wine shows it in a window of its own at the top left,
+# bare once the boss key has hidden the client's windows): its menu's "主窗口" and a left click.
+tray_click() {  # xdotool button
+  local tray tl tt tr tb
+  tray=$(drv find "Wine System Tray" '*' 5000) || { fail "no notification area window"; return 1; }
+  read -r tl tt tr tb <<<"$(drv rect "$tray")"
+  xdotool mousemove --sync $((tl + 12)) $((tb - 13)) click "$1"
+}
+boss
+wait_until 50 hidden "$main" || fail "the boss key did not hide the main window"
+tray_click 3
+if tray_menu=$(drv find '*' '#32768' 5000); then
+  screenshot tray-menu
+  read -r ml mt _ _ <<<"$(drv rect "$tray_menu")"
+  xdotool mousemove --sync $((ml + 40)) $((mt + 10)) click 1  # the first item, 主窗口(&M)
+  wait_until 50 visible "$main" || fail "主窗口 of the tray menu did not show the main window"
+  wait_until 50 rows_shown || fail "主窗口 of the tray menu did not bring back the quote list the boss key hid"
+else
+  fail "a right click on the tray icon opened no menu"
+fi
+xdotool mousemove --sync 1270 1010
+boss
+wait_until 50 hidden "$main" || fail "the boss key did not hide the main window"
+tray_click 1
+wait_until 50 visible "$main" || fail "a click on the tray icon did not show the main window"
+wait_until 50 rows_shown || fail "a click on the tray icon did not bring back the quote list the boss key hid"
+xdotool mousemove --sync 1270 1010
 
 # A quote list hidden before stays hidden: the boss key brings back only what it hid.
 drv focus "$main" >/dev/null || true

@@ -755,6 +755,9 @@ void CMainDlg::ApplyBossStep(const BossKey::Step& step, const std::vector<HWND>&
   for (std::size_t i : step.companions)
     if (i < companions.size() && IsWindow(companions[i])) ShowWindow(companions[i], SW_SHOWNOACTIVATE);
   SetForegroundWindow(Hwnd());
+  // The main window may have been active all along (the tray menu makes it so): the quote list
+  // is put back on top as after an activation.
+  SetTimer(Hwnd(), kRaiseTimerId, kRaiseDelayMs, nullptr);
 }
 
 // The tray icon and its menu bring the main window back, and with it what the boss key hid.
