@@ -493,8 +493,6 @@ void CMainDlg::OnDestroy() {
   KillTimer(Hwnd(), kRaiseTimerId);
   tray_.Remove();
   if (hotKeys_) hotKeys_->RegisterAll(true);
-  for (CSkinDialog* d : {static_cast<CSkinDialog*>(wizard_.get()), static_cast<CSkinDialog*>(hotKeys_.get())})
-    if (d && d->Hwnd()) DestroyWindow(d->Hwnd());
   wizard_.reset();
   hotKeys_.reset();
   if (history_) {
@@ -710,8 +708,7 @@ void CMainDlg::OnHotKey(LPARAM parameter) {
   }
 }
 
-// This window has no warning window of its own: the quote list window, where the warnings are
-// kept beside the quotes, comes up instead.
+// This window has no warning window of its own: the quote list window comes up instead.
 void CMainDlg::ShowWarningWindow() { quoteList_->ShowAndRestore(); }
 
 void CMainDlg::OnTray(WPARAM id, LPARAM mouseMessage) {
