@@ -1,7 +1,6 @@
 #include "feed/OpeningData.h"
 
 #include <cstdio>
-#include <limits>
 
 #include "market/TradingClock.h"
 #include "base/Number.h"
@@ -45,9 +44,10 @@ std::string TimeText(double dateTime) {
   return buf;
 }
 
-// The count of a result-0 message: -1 for a whole day list, else the number of records.
+// The count of a result-0 message: -1 for a whole day list, else the number of records, which
+// no day list has more of than kMaxDayRecords.
 bool ParseCount(const std::string& text, long long& n) {
-  return ParseDecimal(text, NumberRule{-1, std::numeric_limits<std::int32_t>::max()}, n);
+  return ParseDecimal(text, NumberRule{-1, kMaxDayRecords}, n);
 }
 
 // "HH:MM:SS" with two digits each, a real time of day.
@@ -183,7 +183,7 @@ bool ApplyDayMessage(CHqData& table, const CHqData* prevTable, const std::string
     s->day = table.dateText;
     // A list cut short on the wire is no day list: it is neither kept nor written as if whole,
     // and the stream after it is out of step.
-    if (ReadDayList(in, *s, prevList) != DayListRead::kOk) return false;
+    if (ReadDayList(in, *s, prevList, kMaxDayRecords) != DayListRead::kOk) return false;
     s->SetCurrentPos(static_cast<int>(s->records.size()) - 1);
     if (!dayFolder.empty()) s->filePath = DayFilePath(dayFolder, s->code, s->name);
     CHqSeries* added = table.PutSeries(std::move(s));
@@ -283,6 +283,7 @@ std::string OpenNewDay(MarketStore& store, int spreadMs, const DataPortTarget& t
   ShowStep(progress, "正在初始化开盘数据...", k);
 
   CMsgSocket link;
+  link.SetReceiveLimits(target.receiveIdleMs, target.receiveMessageMs);
   if (target.proxyKind != kProxyNone)
     link.SetProxy(target.proxyKind, target.proxyHost, target.proxyPort, target.proxyUser, target.proxyPassword);
   std::string error;

@@ -36,7 +36,9 @@ struct OpeningSession {
 };
 
 // Runs the whole load over an open station data connection. The result is empty on success (the
-// newest table is then the day on show and the bound day) or the text to show.
+// newest table is then the day on show and the bound day) or the text to show. A station that
+// stops sending is given up on by the connection's receive limits (CNetSocket::SetReceiveLimits),
+// which the caller sets; the load then ends with the text of the receive that failed.
 std::string LoadOpeningData(MarketStore& store, CMsgSocket& link, const OpeningSession& session,
                             ProgressSink& progress);
 
@@ -49,6 +51,9 @@ struct DataPortTarget {
   int proxyPort = 0;
   std::string proxyUser;
   std::string proxyPassword;
+  // The connection's receive bounds (CNetSocket::SetReceiveLimits).
+  int receiveIdleMs = CNetSocket::kDefaultReceiveIdleMs;
+  int receiveMessageMs = CNetSocket::kDefaultReceiveMessageMs;
 };
 
 // What opening a new day asks of the windows.
