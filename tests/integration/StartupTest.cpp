@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -606,6 +607,26 @@ TEST_F(StartupTest, AServerThatStopsSendingIsGivenUpAtTheBoundOfTheSettings) {
     // The client gave up and hung up while the server still held the connection.
     EXPECT_TRUE((c.versionCheck ? login.stallEnd : station.stallEnd).ClientHungUp()) << c.what;
   }
+}
+
+// Temporaries that saves of an earlier run left behind are gone once the client has started;
+// one written since its start is not its to remove.
+TEST_F(StartupTest, LeftoversOfEarlierSavesAreRemovedAtStart) {
+  namespace fs = std::filesystem;
+  const std::string old[] = {"ini\\hint.cfg.kvtmpAbC123", "db\\tradepts.dat.kvtmp000001",
+                             std::string("db\\") + kDay + "\\sh580001_x.hq.kvtmpzzzzzz"};
+  const std::string newer = "ini\\146.frm.kvtmpNewOne";
+  const auto now = fs::file_time_type::clock::now();
+  for (const std::string& name : old) {
+    test::WriteBytes(dir.File(name), "left");
+    fs::last_write_time(platform::NativePath(dir.File(name)), now - std::chrono::minutes(10));
+  }
+  test::WriteBytes(dir.File(newer), "in use");
+  fs::last_write_time(platform::NativePath(dir.File(newer)), now + std::chrono::minutes(10));
+  ui.login = [](LoginFlow&) { return false; };
+  Run();
+  for (const std::string& name : old) EXPECT_FALSE(platform::FileExists(dir.File(name))) << name;
+  EXPECT_TRUE(platform::FileExists(dir.File(newer)));
 }
 
 TEST_F(StartupTest, SecondClientShowsTheAlreadyRunningText) {
