@@ -9,6 +9,7 @@
 #include <set>
 
 #include "platform/DateTime.h"
+#include "platform/Gbk.h"
 #include "platform/Platform.h"
 #include "platform/Random.h"
 #include "support/TempDir.h"
@@ -148,6 +149,25 @@ TEST(Files, NativePathKeepsGbkTrailBytes) {
   // 0x81 0x5C is one GBK character whose trail byte happens to be a backslash.
   EXPECT_EQ(platform::NativePath("ini\\\x81\x5C\\x"), "ini/\x81\x5C/x");
 #endif
+}
+
+// A lead byte pairs only with a trail byte: a separator after a lone lead byte is a separator.
+TEST(Gbk, LeadBytePairsOnlyWithATrailByte) {
+  const struct {
+    const char* path;
+    std::size_t last;
+  } cases[] = {
+      {"ini\\a", 3},      {"\x81\\", std::string::npos}, {"a\\\x81\\", 1},  {"\x81/x", 1},
+      {"\x81\x7F\\", 2}, {"\x81\"\\", 2},              {"ab\x81", std::string::npos}, {"\xFE\xFE/", 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LastPathSeparator(c.path), c.last) << c.path;
+  EXPECT_TRUE(IsGbkPairAt("\x81\x40", 0));
+  EXPECT_TRUE(IsGbkPairAt("\xFE\xFE", 0));
+  EXPECT_FALSE(IsGbkPairAt("\x81\x22", 0));
+  EXPECT_FALSE(IsGbkPairAt("\x81\x7F", 0));
+  EXPECT_FALSE(IsGbkPairAt("\x81\xFF", 0));
+  EXPECT_FALSE(IsGbkPairAt("\x81", 0));
+  EXPECT_FALSE(IsGbkPairAt("\x80\x40", 0));
 }
 
 TEST(Files, ListFilesMatchesPatternWithoutRegardToCase) {
