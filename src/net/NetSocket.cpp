@@ -241,6 +241,9 @@ bool CNetSocket::CloseHandle() {
 
 void CNetSocket::Close() {
   ClearProxy();
+  // A message of this connection is over; the next connection's first reads (a proxy's replies)
+  // are not counted against it.
+  messageClock_ = false;
   if (CloseHandle()) platform::SleepMs(50);
   // Called from the handlers of the receive thread itself, the thread cannot wait for its own
   // end: it leaves its loop as the socket is closed, and the next Close releases it.

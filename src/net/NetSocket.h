@@ -81,7 +81,7 @@ class CNetSocket {
   // Bounds on receiving from a stream connection, so that a peer that stops sending cannot hold
   // the caller for ever: a receive fails when no byte has come for idleMs, or when messageMs have
   // passed since StartMessageClock. A value below 1 leaves that bound out; both start out so.
-  // The limits belong to the object and outlive Close. Datagram connections are not bounded:
+  // The limits belong to the object and outlive Close; the message clock stops at Close. Datagram connections are not bounded:
   // their reader waits for each datagram on a thread of its own.
   void SetReceiveLimits(int idleMs, int messageMs);
   int ReceiveIdleMs() const { return idleMs_; }
@@ -120,9 +120,9 @@ class CNetSocket {
   int selectTimeoutMs_ = 1000;
   int idleMs_ = 0;
   int messageMs_ = 0;
-  // TickMs at StartMessageClock (owner's thread, or the one thread that receives).
-  std::uint32_t messageStart_ = 0;
-  bool messageClock_ = false;
+  // TickMs at StartMessageClock; Close, on another thread than the receiving one, stops it.
+  std::atomic<std::uint32_t> messageStart_{0};
+  std::atomic<bool> messageClock_{false};
   std::atomic<double> lastActivity_{0.0};
   std::unique_ptr<platform::Thread> thread_;
 

@@ -339,6 +339,29 @@ TEST(MsgSocketLimits, AMessageThatTricklesInIsGivenUpAtTheMessageBound) {
   EXPECT_FALSE(rescued);
 }
 
+// The time of a message ends with its connection: the next connection's first bytes (a proxy's
+// replies come before any message) are read however long ago the last message began.
+TEST(MsgSocketLimits, TheMessageClockStopsWithTheConnection) {
+  Listener listener;
+  ASSERT_TRUE(listener.Ok());
+  CMsgSocket client;
+  client.SetReceiveLimits(0, 50);
+  {
+    CMsgSocket server;
+    ConnectPair(listener, client, server);
+    CNetMsg reply = Reply(2, 0, {"x"});
+    ASSERT_EQ(server.SendMsg(reply), 0);
+    ASSERT_EQ(client.RecvMsg(reply), 0);
+  }
+  platform::SleepMs(100);  // the message's time runs out
+  client.Close();
+  CMsgSocket server;
+  ConnectPair(listener, client, server);
+  ASSERT_EQ(server.Send("\x05\x00", 2), 2);
+  char reply[2];
+  EXPECT_EQ(client.Receive(reply, 2), 2);
+}
+
 // The bounds are per message: a long frame whose records each come in time is read whole, and a
 // peer that answers within the idle bound is waited for.
 TEST(MsgSocketLimits, EveryMessageOfAFrameHasItsOwnBound) {
