@@ -111,15 +111,20 @@ class DayLoad {
     msg.Set(wire::DayData::kDate, table_.dateText);
     msg.Set(wire::DayData::kCodes, text);
     if (link_.SendMsg(msg) != 0) return false;
+    // The station answers each code asked for once. Answers for codes not asked for are read and
+    // dropped, as many again at most: a frame of more messages than that is one that does not end,
+    // however quickly each of them comes.
+    const std::size_t most = 2 * ParseRequestText(text).size();
     ByteReader* in = nullptr;
-    for (bool first = true;; first = false) {
+    for (std::size_t messages = 0;; ++messages) {
       CNetMsg reply;
-      const int result = link_.RecvMsg(reply, first);
+      const int result = link_.RecvMsg(reply, messages == 0);
       if (result == -2) return false;
       if (result != 0) {
         if (result == kResultDayClosed) WriteCloseMarker(folder_);
         return true;
       }
+      if (messages >= most) return false;
       if (!in && !(in = link_.Reader())) return false;
       CHqSeries* downloaded = nullptr;
       if (!ApplyDayMessage(table_, prevTable_, folder_, reply, *in, &downloaded)) return false;

@@ -713,6 +713,37 @@ TEST_F(OpeningDataTest, NewDayWaitsItsTurnThenLoads) {
   }
 }
 
+// A station whose messages keep coming, each in time, sends a frame that does not end: the load
+// ends once the messages are twice the codes asked for.
+TEST_F(OpeningDataTest, AFrameThatNeverEndsIsGivenUp) {
+  const std::string date = "2024-03-05";
+  store_.codesToLoad = {"sz031001", "sz031002"};
+  bool hungUp = false;
+  DataPortPeer peer([&](CMsgSocket& s) {
+    CNetMsg day;
+    if (!ReplyOpening(s, date) || s.RecvMsg(day) == -2) return;
+    const std::uint32_t start = platform::TickMs();
+    for (bool first = true; platform::TickMs() - start < static_cast<std::uint32_t>(test::kRescueMs); first = false) {
+      CNetMsg none(3);
+      none.result = 0;
+      none.AddSeveral({"sz031001", "", "0"});
+      if (s.SendMsg(none, true, first) != 0) {
+        hungUp = true;
+        return;
+      }
+      platform::SleepMs(5);
+    }
+  });
+  CMsgSocket link;
+  link.SetReceiveLimits(1000, 1000);
+  std::string error;
+  ASSERT_EQ(link.Connect("127.0.0.1", peer.Port(), kConnTcp, error), 0) << error;
+  EXPECT_EQ(Load(link), kOpeningDataFailedText);
+  link.Close();
+  peer.Join();
+  EXPECT_TRUE(hungUp) << "the client read on until the station gave up";
+}
+
 // The connection of a new day takes the receive bounds of its target.
 TEST_F(OpeningDataTest, NewDayFromAStationThatStopsSending) {
   const std::string date = "2024-03-05";
