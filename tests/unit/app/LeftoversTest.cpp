@@ -62,12 +62,13 @@ TEST(Leftovers, OnlyOldTemporariesOfTheClientsFoldersAreRemoved) {
   };
   for (const Entry& e : entries) {
     const std::string path = app.File(e.path);
+    // A folder is never removed, whatever its age.
     if (path.back() == '\\') {
       ASSERT_TRUE(platform::CreateFolders(path.substr(0, path.size() - 1), nullptr)) << e.path;
     } else {
       test::WriteBytes(path, e.path);
+      SetAge(path, e.old);
     }
-    SetAge(path.back() == '\\' ? path.substr(0, path.size() - 1) : path, e.old);
   }
 
   RemoveLeftoverTemporaries(app.Path(), platform::EpochMs());
