@@ -102,8 +102,10 @@ std::vector<RequestEntry> ParseRequestText(const std::string& text);
 // an existing day list, read from in. Records for a code the table does not have are read and
 // dropped so that the stream stays in step. Day lists that change are written below dayFolder
 // (nothing is written when it is empty). downloaded receives a whole day list that arrived.
-// False when the stream can no longer be trusted (a bad count, a day list or record cut short):
-// the load then ends with an error, and a whole day list cut short is neither added nor written.
+// False when the stream can no longer be trusted (a bad count, a count of records, in the message
+// or in a day list's header, above kMaxDayRecords, which is refused before anything is read, a
+// day list or record cut short): the load then ends with an error, and a whole day list cut short
+// is neither added nor written.
 bool ApplyDayMessage(CHqData& table, const CHqData* prevTable, const std::string& dayFolder,
                      const CNetMsg& msg, ByteReader& in, CHqSeries** downloaded);
 

@@ -81,8 +81,9 @@ class CNetSocket {
   // Bounds on receiving from a stream connection, so that a peer that stops sending cannot hold
   // the caller for ever: a receive fails when no byte has come for idleMs, or when messageMs have
   // passed since StartMessageClock. A value below 1 leaves that bound out; both start out so.
-  // The limits belong to the object and outlive Close; the message clock stops at Close. Datagram connections are not bounded:
-  // their reader waits for each datagram on a thread of its own.
+  // The limits belong to the object and outlive Close; the message clock stops at Close.
+  // Datagram connections are not bounded: their reader waits for each datagram on a thread of
+  // its own.
   void SetReceiveLimits(int idleMs, int messageMs);
   int ReceiveIdleMs() const { return idleMs_; }
   int ReceiveMessageMs() const { return messageMs_; }
