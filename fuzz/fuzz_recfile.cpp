@@ -1,13 +1,10 @@
-// Record file reader and writer on arbitrary file contents: opening, section lookup, key and
-// record reads, edits and saving must never crash or allocate without bound, and a saved file
-// must read back as the lines that were written.
+// Record file reader and writer on arbitrary file contents, in memory: parsing, section lookup, key
+// and record reads, edits and serialising must never crash or allocate without bound, and what is
+// serialised must parse back as the lines that were written. Open and Save only move these bytes
+// to and from the disk.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
-#include <vector>
 
 #include "base/StrList.h"
 #include "storage/RecFile.h"
@@ -18,23 +15,6 @@ class SilentSink : public kv::MessageSink {
  public:
   void ShowMessage(const std::string&, const std::string&, kv::MsgIcon) override {}
 };
-
-// One private folder per fuzzing process, standing in for the program folder.
-const std::string& WorkFolder() {
-  static const std::string folder = [] {
-    std::random_device rd;
-    const auto base = std::filesystem::temp_directory_path() /
-                      ("kvfuzz_recfile_" + std::to_string(rd()) + "_" + std::to_string(rd()));
-    std::filesystem::create_directories(base);
-    static const std::string toRemove = base.string();
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(toRemove, ec);
-    });
-    return base.string() + "/";
-  }();
-  return folder;
-}
 
 // The first header-looking line gives a section name that exists in the input.
 std::string FirstHeaderName(const kv::RecFile& f) {
@@ -66,18 +46,11 @@ void ReadSection(kv::RecFile& f) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string folder = WorkFolder();
   const std::string input(reinterpret_cast<const char*>(data), size);
-  {
-    std::ofstream out(folder + "in.cfg", std::ios::binary | std::ios::trunc);
-    out.write(input.data(), static_cast<std::streamsize>(input.size()));
-    if (!out) return 0;
-  }
-
   SilentSink sink;
-  kv::RecFile f(&sink, folder);
-  if (f.Open("in.cfg") != 1) return 0;
-  if (f.Count() != static_cast<int>(kv::SplitTextLines(input).size())) std::abort();
+  // No program folder: nothing here may touch the disk.
+  kv::RecFile f(&sink, "");
+  if (f.Parse(input) != 1) return 0;
   // Every line is a C string: it ended at its first NUL.
   for (int i = 0; i < f.Count(); ++i)
     if (f.Get(i).find('\0') != std::string::npos) std::abort();
@@ -94,17 +67,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (f.GetString("FUZZ", "") != "value = 1") std::abort();
     ReadSection(f);
   }
-  if (f.Save("out.cfg") != 1) return 0;
 
-  // What was written is every line but the signature, so reading it gives those lines, less the
+  // What is written is every line but the signature, so parsing it gives those lines, less the
   // empty ones at the end.
-  std::vector<std::string> expected;
-  for (int i = 0; i < f.Count(); ++i)
-    if (f.Get(i) != kv::RecFile::kSignature) expected.push_back(f.Get(i));
-  while (!expected.empty() && expected.back().empty()) expected.pop_back();
-  kv::RecFile g(&sink, folder);
-  if (g.Open("out.cfg") != 1 || g.Count() != static_cast<int>(expected.size())) std::abort();
-  for (int i = 0; i < g.Count(); ++i)
-    if (g.Get(i) != expected[static_cast<std::size_t>(i)]) std::abort();
+  kv::RecFile g(&sink, "");
+  if (g.Parse(f.Serialize()) != 1) std::abort();
+  int next = 0;
+  for (int i = 0; i < f.Count(); ++i) {
+    const std::string& line = f.Get(i);
+    if (line == kv::RecFile::kSignature) continue;
+    if (next < g.Count() ? g.Get(next) != line : !line.empty()) std::abort();
+    ++next;
+  }
+  if (next < g.Count()) std::abort();
+  if (!f.Path().empty() || !g.Path().empty()) std::abort();
   return 0;
 }

@@ -16,6 +16,13 @@ constexpr char kKeyProxyHost[] = "proxyaddr";
 constexpr char kKeyProxyPort[] = "proxyport";
 constexpr char kKeyProxyUser[] = "proxyuser";
 constexpr char kKeyProxyPassword[] = "proxypword";
+constexpr char kKeyReceiveIdle[] = "recvwaitms";
+constexpr char kKeyReceiveMessage[] = "recvmessagems";
+
+int ReceiveBound(const RecFile& file, const char* key, int def) {
+  const int v = file.GetInt(key, def);
+  return v >= LoginSettings::kReceiveBoundMinMs && v <= LoginSettings::kReceiveBoundMaxMs ? v : def;
+}
 
 }  // namespace
 
@@ -31,6 +38,8 @@ void LoginSettings::Read(const std::string& path) {
   proxyPort = file.GetInt(kKeyProxyPort, proxyPort);
   proxyUser = file.GetString(kKeyProxyUser, proxyUser);
   DecodeStoredSecret(file.GetString(kKeyProxyPassword, std::string()), proxyPassword);
+  receiveIdleMs = ReceiveBound(file, kKeyReceiveIdle, receiveIdleMs);
+  receiveMessageMs = ReceiveBound(file, kKeyReceiveMessage, receiveMessageMs);
 }
 
 bool LoginSettings::Save(const std::string& path, MessageSink* sink) const {
@@ -49,16 +58,21 @@ bool LoginSettings::Save(const std::string& path, MessageSink* sink) const {
   file.SetInt(kKeyProxyPort, proxyPort);
   file.SetString(kKeyProxyUser, proxyUser);
   file.SetString(kKeyProxyPassword, stored);
+  if (receiveIdleMs != CNetSocket::kDefaultReceiveIdleMs) file.SetInt(kKeyReceiveIdle, receiveIdleMs);
+  if (receiveMessageMs != CNetSocket::kDefaultReceiveMessageMs) file.SetInt(kKeyReceiveMessage, receiveMessageMs);
   const bool written = file.Save(path) == 1;
   if (written && !sealed && sink) sink->ShowMessage(kSecretNotSavedText, kMessageCaption, MsgIcon::Warning);
   return written;
 }
 
 void LoginSettings::ApplyProxy(CNetSocket& socket) const {
+  socket.SetReceiveLimits(receiveIdleMs, receiveMessageMs);
   if (useProxy) socket.SetProxy(kProxySocks5, proxyHost, proxyPort, proxyUser, proxyPassword);
 }
 
 void LoginSettings::ApplyProxy(DataPortTarget& target) const {
+  target.receiveIdleMs = receiveIdleMs;
+  target.receiveMessageMs = receiveMessageMs;
   if (!useProxy) return;
   target.proxyKind = kProxySocks5;
   target.proxyHost = proxyHost;
@@ -69,7 +83,8 @@ void LoginSettings::ApplyProxy(DataPortTarget& target) const {
 
 bool LoginSettings::operator==(const LoginSettings& o) const {
   return serverChoice == o.serverChoice && useProxy == o.useProxy && proxyHost == o.proxyHost &&
-         proxyPort == o.proxyPort && proxyUser == o.proxyUser && proxyPassword == o.proxyPassword;
+         proxyPort == o.proxyPort && proxyUser == o.proxyUser && proxyPassword == o.proxyPassword &&
+         receiveIdleMs == o.receiveIdleMs && receiveMessageMs == o.receiveMessageMs;
 }
 
 }  // namespace kv

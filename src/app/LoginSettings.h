@@ -5,9 +5,10 @@
 
 #include <string>
 
+#include "net/NetSocket.h"
+
 namespace kv {
 
-class CNetSocket;
 struct DataPortTarget;
 class MessageSink;
 
@@ -23,12 +24,22 @@ struct LoginSettings {
   static constexpr const char* kDefaultProxyHost = "192.168.1.1";
   static constexpr int kDefaultProxyPort = 1080;
 
+  // The receive bounds may be set from kReceiveBoundMinMs to kReceiveBoundMaxMs.
+  static constexpr int kReceiveBoundMinMs = 1;
+  static constexpr int kReceiveBoundMaxMs = 3600000;
+
   int serverChoice = 0;  // 0 the default login server, 1 and 2 the alternates
   bool useProxy = false;
   std::string proxyHost = kDefaultProxyHost;
   int proxyPort = kDefaultProxyPort;
   std::string proxyUser;
   std::string proxyPassword;  // plain in memory only
+  // How long a server may leave the client waiting: without sending a byte, and for one whole
+  // message (CNetSocket::SetReceiveLimits). The file keeps them in milliseconds under
+  // "recvwaitms" and "recvmessagems"; a missing key or a value outside the bounds above gives
+  // the default. They have no control in the network settings dialog.
+  int receiveIdleMs = CNetSocket::kDefaultReceiveIdleMs;
+  int receiveMessageMs = CNetSocket::kDefaultReceiveMessageMs;
 
   // Replaces every field by the file's values, the defaults standing in for a missing file or
   // key. A server choice outside 0 to 2 reads as 0. A stored password that cannot be opened
@@ -36,13 +47,13 @@ struct LoginSettings {
   void Read(const std::string& path);
 
   // Writes the file from scratch: it then holds the section "login" with the six keys and
-  // nothing else. The password is kept in its protected form (StoredSecret.h); when it cannot be
+  // nothing else, but for a receive bound that differs from its default, which is kept too. The password is kept in its protected form (StoredSecret.h); when it cannot be
   // protected it is left out and the user is told through sink. Returns whether the file was
   // written; a failed write has told the user through sink and kept the old file.
   bool Save(const std::string& path, MessageSink* sink) const;
 
-  // Sets the proxy on a connection when the settings use one (before every Connect: the socket
-  // forgets its proxy on close).
+  // Sets what a connection takes from the settings: the proxy when the settings use one (before
+  // every Connect: the socket forgets its proxy on close) and the receive bounds.
   void ApplyProxy(CNetSocket& socket) const;
   // The same for a connection made later from a target (a new trading day's data connection).
   void ApplyProxy(DataPortTarget& target) const;

@@ -8,7 +8,9 @@
 #include "app/ServerReplies.h"
 #include "app/UpdaterCommands.h"
 #include "market/Catalogue.h"
+#include "feed/DayFile.h"
 #include "feed/OpeningData.h"
+#include "market/SafeNames.h"
 #include "net/ClientVersion.h"
 #include "base/Number.h"
 #include "net/NetMsg.h"
@@ -25,7 +27,16 @@ constexpr char kAccountSuffix[] = " - 岚翎帐户:";
 
 }  // namespace
 
-Startup::Startup(StartupUi& ui, StartupOptions options) : ui_(ui), options_(std::move(options)) {}
+void RemoveLeftoverTemporaries(const std::string& appFolder, std::int64_t startedMs) {
+  platform::RemoveStaleTemporaries(appFolder + "ini\\", startedMs);
+  const std::string db = appFolder + "db\\";
+  platform::RemoveStaleTemporaries(db, startedMs);
+  for (const std::string& day : platform::ListFolders(db))
+    if (IsValidDateText(day)) platform::RemoveStaleTemporaries(DayFolder(appFolder, day), startedMs);
+}
+
+Startup::Startup(StartupUi& ui, StartupOptions options)
+    : ui_(ui), options_(std::move(options)), startedMs_(platform::EpochMs()) {}
 
 bool Startup::Run() {
   if (TakeInstance() && StartSockets()) {
@@ -77,6 +88,8 @@ void Startup::Prepare() {
   session_.paths.updater = options_.appFolder + kUpdaterName;
   session_.paths.exePath = options_.exePath;
   session_.startedByUpdater = StartedByUpdater(options_.args);
+  // Only with the instance guard held can no other client be writing these folders now.
+  if (instance_.Held()) RemoveLeftoverTemporaries(options_.appFolder, startedMs_);
   LoadProtocol();
 
   ui_.SetRange(3);

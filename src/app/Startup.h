@@ -9,6 +9,7 @@
 // dialogs and tests implement with a script.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,12 @@ class StartupUi : public ProgressSink, public MessageSink {
   virtual void ShowExitMessage(const std::string& text) = 0;
 };
 
+// Removes what saves cut short by the end of an earlier run left behind: the temporaries of
+// WriteFileAtomic (platform::RemoveStaleTemporaries) last written before startedMs
+// (platform::EpochMs), in the folders ini and db of the program folder and in each day folder of
+// db (a folder named by a date). Nothing else is touched, in these folders or elsewhere.
+void RemoveLeftoverTemporaries(const std::string& appFolder, std::int64_t startedMs);
+
 struct StartupOptions {
   std::string appFolder;  // the program's folder, with its trailing separator
   std::string exePath;    // the executable's file name, handed to the updater
@@ -114,6 +121,8 @@ class Startup {
   ClientSession session_;
   platform::InstanceLock instance_;
   bool socketsStarted_ = false;
+  // When start-up began, which is when the process began: the application runs it first.
+  std::int64_t startedMs_;
 };
 
 }  // namespace kv

@@ -11,13 +11,17 @@ std::string QuoteArgument(const std::string& arg) {
   std::string out = "\"";
   std::size_t backslashes = 0;
   for (std::size_t i = 0; i < arg.size(); ++i) {
-    char c = arg[i];
-    if (IsGbkLead(c) && i + 1 < arg.size()) {
-      out += c;
+    if (IsGbkPairAt(arg, i)) {
+      out += arg[i];
       out += arg[++i];
       backslashes = 0;
       continue;
     }
+    char c = arg[i];
+    // A lead byte without its trail byte is no character. Left as it is, the conversion of the
+    // command line to UTF-16 could join it with the byte after it (an escaping backslash, or the
+    // closing quote) and so change what the updater reads; as a '?' it can join nothing.
+    if (IsGbkLead(c)) c = '?';
     if (c == '\0') c = ' ';
     if (c == '\\') {
       ++backslashes;

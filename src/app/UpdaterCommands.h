@@ -19,8 +19,10 @@ inline constexpr char kUpdaterName[] = "upd.exe";
 inline constexpr char kUpdatedSwitch[] = "/UP";
 
 // One argument, quoted: inside double quotes, a quote becomes \" and the backslashes before a
-// quote or before the closing quote are doubled. The second byte of a GBK character is never
-// taken for a backslash. NUL bytes, which would cut the command line, become spaces.
+// quote or before the closing quote are doubled. The second byte of a GBK character (Gbk.h) is
+// never taken for a backslash, and a quote is never taken for the second byte of one: a lead
+// byte without a trail byte becomes '?', so the line is whole GBK characters and single bytes
+// however it is converted. NUL bytes, which would cut the command line, become spaces.
 std::string QuoteArgument(const std::string& arg);
 
 // Installs the staged files and starts the client again with "/UP".

@@ -21,7 +21,7 @@ const char kCloseMarkerName[] = "close.hq";
 namespace {
 
 constexpr std::size_t kHeaderText = 16;
-// The records a day list holds at most: one per slot of the trading day and of the call auction
+// The records a trading day's list holds: one per slot of the trading day and of the call auction
 // before the open.
 constexpr int kSlotSeconds = 30;
 constexpr int kAuctionSeconds = 15 * 60;
@@ -101,7 +101,7 @@ std::string DayFilePath(const std::string& dayFolder, const std::string& code, c
   return dayFolder + code + "_" + name;
 }
 
-DayListRead ReadDayList(ByteReader& in, CHqSeries& s, const CHqSeries* prevDay) {
+DayListRead ReadDayList(ByteReader& in, CHqSeries& s, const CHqSeries* prevDay, std::uint32_t maxCount) {
   std::string signature, date, code, name;
   float open = 0, prevClose = 0;
   std::uint32_t count = 0;
@@ -125,9 +125,9 @@ DayListRead ReadDayList(ByteReader& in, CHqSeries& s, const CHqSeries* prevDay) 
   s.openPrice = sameDay ? open : 0.0f;
   s.prevClose = sameDay ? prevClose : 0.0f;
   s.dayHigh = s.dayLow = s.openPrice;
-  if (!in.ReadU32(count)) return DayListRead::kHeaderFailed;
+  if (!in.ReadU32(count) || count > maxCount) return DayListRead::kHeaderFailed;
 
-  // Room for the records of a whole day at most: the count is never trusted.
+  // Room for the records of a trading day at most: the count is not trusted.
   const std::size_t room = std::min<std::size_t>(count, kSlotsPerDay);
   s.records.reserve(room);
   if (s.kind == kKindWarrant || s.kind == kKindSpecial) s.ticks.reserve(room);

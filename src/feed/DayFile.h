@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@
 namespace kv {
 
 constexpr std::size_t kDayFileHeaderBytes = 76;
+// The most records a day list can hold: one per 30-second slot of the hours a record's time can
+// name (8:00 to 23:59:59, RecordCodec.h), and one for a slot cut at its start. A count above it,
+// in a header or a message, cannot be a day list's.
+constexpr std::uint32_t kMaxDayRecords = (24 - 8) * 3600 / 30 + 1;
 extern const char kDayFileSignature[];
 extern const char kCloseMarkerName[];  // "close.hq"
 
@@ -34,7 +39,8 @@ std::string DayFilePath(const std::string& dayFolder, const std::string& code, c
 
 enum class DayListRead {
   kOk,
-  kHeaderFailed,   // the stream ended inside the header: the day list is unusable
+  kHeaderFailed,   // the stream ended inside the header, or its count is above the limit: the
+                   // day list is unusable
   kRecordsCut,     // the header and some records were read, then the stream ended
 };
 // A day file cut short keeps the records before the cut: the request for the day then names the
@@ -46,8 +52,11 @@ enum class DayListRead {
 // them: ticks, signals, depth sums) are freed and then read, each merged with prevDay for
 // continuity. Records dated another day than s's are read (so a stream
 // stays in step) and dropped, and so are the header's open and previous close: they belong to
-// that other day. The record count is never trusted: reading stops where the stream ends.
-DayListRead ReadDayList(ByteReader& in, CHqSeries& s, const CHqSeries* prevDay);
+// that other day. The record count is never trusted: reading stops where the stream ends. A count
+// above maxCount is refused before any record is read: the station's day lists are read with
+// kMaxDayRecords, so that a peer cannot hold the reader with a count no day list can have.
+DayListRead ReadDayList(ByteReader& in, CHqSeries& s, const CHqSeries* prevDay,
+                        std::uint32_t maxCount = UINT32_MAX);
 
 // Opens pathNoExt + ".hq" and reads it; false when it cannot be opened or its header is cut.
 // On success s's current position is its last record and its file path is pathNoExt.

@@ -1,7 +1,6 @@
 #include "feed/OpeningData.h"
 
 #include <cstdio>
-#include <limits>
 
 #include "market/TradingClock.h"
 #include "base/Number.h"
@@ -45,9 +44,10 @@ std::string TimeText(double dateTime) {
   return buf;
 }
 
-// The count of a result-0 message: -1 for a whole day list, else the number of records.
+// The count of a result-0 message: -1 for a whole day list, else the number of records, which
+// no day list has more of than kMaxDayRecords.
 bool ParseCount(const std::string& text, long long& n) {
-  return ParseDecimal(text, NumberRule{-1, std::numeric_limits<std::int32_t>::max()}, n);
+  return ParseDecimal(text, NumberRule{-1, kMaxDayRecords}, n);
 }
 
 // "HH:MM:SS" with two digits each, a real time of day.
@@ -111,15 +111,20 @@ class DayLoad {
     msg.Set(wire::DayData::kDate, table_.dateText);
     msg.Set(wire::DayData::kCodes, text);
     if (link_.SendMsg(msg) != 0) return false;
+    // The station answers each code asked for once. Answers for codes not asked for are read and
+    // dropped, as many again at most: a frame of more messages than that is one that does not end,
+    // however quickly each of them comes.
+    const std::size_t most = 2 * ParseRequestText(text).size();
     ByteReader* in = nullptr;
-    for (bool first = true;; first = false) {
+    for (std::size_t messages = 0;; ++messages) {
       CNetMsg reply;
-      const int result = link_.RecvMsg(reply, first);
+      const int result = link_.RecvMsg(reply, messages == 0);
       if (result == -2) return false;
       if (result != 0) {
         if (result == kResultDayClosed) WriteCloseMarker(folder_);
         return true;
       }
+      if (messages >= most) return false;
       if (!in && !(in = link_.Reader())) return false;
       CHqSeries* downloaded = nullptr;
       if (!ApplyDayMessage(table_, prevTable_, folder_, reply, *in, &downloaded)) return false;
@@ -183,7 +188,7 @@ bool ApplyDayMessage(CHqData& table, const CHqData* prevTable, const std::string
     s->day = table.dateText;
     // A list cut short on the wire is no day list: it is neither kept nor written as if whole,
     // and the stream after it is out of step.
-    if (ReadDayList(in, *s, prevList) != DayListRead::kOk) return false;
+    if (ReadDayList(in, *s, prevList, kMaxDayRecords) != DayListRead::kOk) return false;
     s->SetCurrentPos(static_cast<int>(s->records.size()) - 1);
     if (!dayFolder.empty()) s->filePath = DayFilePath(dayFolder, s->code, s->name);
     CHqSeries* added = table.PutSeries(std::move(s));
@@ -283,6 +288,7 @@ std::string OpenNewDay(MarketStore& store, int spreadMs, const DataPortTarget& t
   ShowStep(progress, "正在初始化开盘数据...", k);
 
   CMsgSocket link;
+  link.SetReceiveLimits(target.receiveIdleMs, target.receiveMessageMs);
   if (target.proxyKind != kProxyNone)
     link.SetProxy(target.proxyKind, target.proxyHost, target.proxyPort, target.proxyUser, target.proxyPassword);
   std::string error;

@@ -36,7 +36,9 @@ struct OpeningSession {
 };
 
 // Runs the whole load over an open station data connection. The result is empty on success (the
-// newest table is then the day on show and the bound day) or the text to show.
+// newest table is then the day on show and the bound day) or the text to show. A station that
+// stops sending is given up on by the connection's receive limits (CNetSocket::SetReceiveLimits),
+// which the caller sets; the load then ends with the text of the receive that failed.
 std::string LoadOpeningData(MarketStore& store, CMsgSocket& link, const OpeningSession& session,
                             ProgressSink& progress);
 
@@ -49,6 +51,9 @@ struct DataPortTarget {
   int proxyPort = 0;
   std::string proxyUser;
   std::string proxyPassword;
+  // The connection's receive bounds (CNetSocket::SetReceiveLimits).
+  int receiveIdleMs = CNetSocket::kDefaultReceiveIdleMs;
+  int receiveMessageMs = CNetSocket::kDefaultReceiveMessageMs;
 };
 
 // What opening a new day asks of the windows.
@@ -97,8 +102,10 @@ std::vector<RequestEntry> ParseRequestText(const std::string& text);
 // an existing day list, read from in. Records for a code the table does not have are read and
 // dropped so that the stream stays in step. Day lists that change are written below dayFolder
 // (nothing is written when it is empty). downloaded receives a whole day list that arrived.
-// False when the stream can no longer be trusted (a bad count, a day list or record cut short):
-// the load then ends with an error, and a whole day list cut short is neither added nor written.
+// False when the stream can no longer be trusted (a bad count, a count of records, in the message
+// or in a day list's header, above kMaxDayRecords, which is refused before anything is read, a
+// day list or record cut short): the load then ends with an error, and a whole day list cut short
+// is neither added nor written.
 bool ApplyDayMessage(CHqData& table, const CHqData* prevTable, const std::string& dayFolder,
                      const CNetMsg& msg, ByteReader& in, CHqSeries** downloaded);
 

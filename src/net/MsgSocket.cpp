@@ -42,6 +42,8 @@ int CMsgSocket::RecvMsg(CNetMsg& msg, bool newFrame) {
     msg.text = kMsgRecvFailedText;
     return -2;
   }
+  // One message is the record and whatever the caller then reads after it from the stream.
+  StartMessageClock();
   return stream_->RecvMsg(msg, newFrame);
 }
 

@@ -29,6 +29,9 @@ class CMsgSocket : public CNetSocket {
 
   // See CMsgStream (CommFile.h). A closed connection fails with -2 and the failure text.
   virtual int SendMsg(CNetMsg& msg, bool flush = true, bool newFrame = true);
+  // Also starts the message clock of the receive limits (CNetSocket::SetReceiveLimits): the
+  // record and the data the caller reads after it from Reader() make one message. A receive
+  // that runs out of time fails like any other, with -2 and the failure text.
   virtual int RecvMsg(CNetMsg& msg, bool newFrame = true);
   // Hands down what SendMsg without flush or direct writes left buffered. False when closed.
   bool Flush();

@@ -241,6 +241,9 @@ bool CNetSocket::CloseHandle() {
 
 void CNetSocket::Close() {
   ClearProxy();
+  // A message of this connection is over; the next connection's first reads (a proxy's replies)
+  // are not counted against it.
+  messageClock_ = false;
   if (CloseHandle()) platform::SleepMs(50);
   // Called from the handlers of the receive thread itself, the thread cannot wait for its own
   // end: it leaves its loop as the socket is closed, and the next Close releases it.
@@ -339,11 +342,36 @@ int CNetSocket::Send(const void* data, int len) {
   return len;
 }
 
+void CNetSocket::SetReceiveLimits(int idleMs, int messageMs) {
+  idleMs_ = idleMs > 0 ? idleMs : 0;
+  messageMs_ = messageMs > 0 ? messageMs : 0;
+}
+
+void CNetSocket::StartMessageClock() {
+  messageStart_ = platform::TickMs();
+  messageClock_ = true;
+}
+
+int CNetSocket::StreamWaitMs() const {
+  int wait = idleMs_ > 0 ? idleMs_ : -1;
+  if (messageMs_ > 0 && messageClock_) {
+    // The tick counter wraps; the difference of two readings does not.
+    const std::uint32_t spent = platform::TickMs() - messageStart_;
+    if (spent >= static_cast<std::uint32_t>(messageMs_)) return 0;
+    const int left = messageMs_ - static_cast<int>(spent);
+    wait = wait < 0 ? left : std::min(wait, left);
+  }
+  return wait;
+}
+
 int CNetSocket::Receive(void* buffer, int capacity) {
   const platform::SocketHandle s = socket_.load();
   if (s == platform::kInvalidSocket || !buffer || capacity <= 0) return -1;
 
   if (!datagram_) {
+    const int wait = StreamWaitMs();
+    if (wait == 0) return -1;
+    if (wait > 0 && platform::SocketWaitReadable(s, wait) <= 0) return -1;
     const int n = platform::SocketRecv(s, buffer, capacity);
     return n > 0 ? n : -1;
   }

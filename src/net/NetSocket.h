@@ -39,6 +39,9 @@ class CNetSocket {
   static constexpr int kThreadJoinMs = 10000;
   // How long the proxy may take for each of its replies before the negotiation gives up.
   static constexpr int kProxyReplyWaitMs = 40000;
+  // The client's bounds on a server that stops sending (see SetReceiveLimits).
+  static constexpr int kDefaultReceiveIdleMs = 30000;
+  static constexpr int kDefaultReceiveMessageMs = 120000;
 
   CNetSocket();
   virtual ~CNetSocket();
@@ -72,7 +75,20 @@ class CNetSocket {
   bool StartThread(int selectTimeoutMs);
 
   int Send(const void* data, int len);        // the length, or -1
-  int Receive(void* buffer, int capacity);    // bytes read (>= 1), or -1
+  // Bytes read (>= 1), or -1. On a stream connection the wait is bounded by the receive limits.
+  int Receive(void* buffer, int capacity);
+
+  // Bounds on receiving from a stream connection, so that a peer that stops sending cannot hold
+  // the caller for ever: a receive fails when no byte has come for idleMs, or when messageMs have
+  // passed since StartMessageClock. A value below 1 leaves that bound out; both start out so.
+  // The limits belong to the object and outlive Close; the message clock stops at Close.
+  // Datagram connections are not bounded: their reader waits for each datagram on a thread of
+  // its own.
+  void SetReceiveLimits(int idleMs, int messageMs);
+  int ReceiveIdleMs() const { return idleMs_; }
+  int ReceiveMessageMs() const { return messageMs_; }
+  // Starts the time of one message: what is received from now on counts against messageMs.
+  void StartMessageClock();
   // Readiness of the socket: > 0 ready, 0 timed out, < 0 error or closed.
   int WaitReadable(int timeoutMs) const;
   int WaitWritable(int timeoutMs) const;
@@ -96,11 +112,18 @@ class CNetSocket {
   void ClearProxy();
   // Marks the socket closed, then shuts it down and closes it. False if it was not open.
   bool CloseHandle();
+  // How long a stream receive may wait now: -1 without limit, 0 when the message's time is up.
+  int StreamWaitMs() const;
 
   platform::Endpoint remote_;
   std::atomic<platform::SocketHandle> socket_{platform::kInvalidSocket};
   bool datagram_ = false;
   int selectTimeoutMs_ = 1000;
+  int idleMs_ = 0;
+  int messageMs_ = 0;
+  // TickMs at StartMessageClock; Close, on another thread than the receiving one, stops it.
+  std::atomic<std::uint32_t> messageStart_{0};
+  std::atomic<bool> messageClock_{false};
   std::atomic<double> lastActivity_{0.0};
   std::unique_ptr<platform::Thread> thread_;
 

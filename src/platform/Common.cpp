@@ -1,6 +1,7 @@
 // Parts of the platform layer that are the same on every system.
 #include <cstdio>
 
+#include "platform/Gbk.h"
 #include "platform/Platform.h"
 
 namespace kv::platform {
@@ -34,6 +35,32 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::size_t maxByt
   std::fclose(f);
   if (!ok) out.clear();
   return ok;
+}
+
+bool IsAtomicTempName(const std::string& name) {
+  const std::size_t mark = sizeof kAtomicTempMark - 1;
+  if (name.size() < 1 + mark + kAtomicTempSuffix) return false;
+  const std::size_t suffix = name.size() - kAtomicTempSuffix;
+  if (name.compare(suffix - mark, mark, kAtomicTempMark) != 0) return false;
+  for (std::size_t i = suffix; i < name.size(); ++i) {
+    const char c = name[i];
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+int RemoveStaleTemporaries(const std::string& dir, std::int64_t beforeMs) {
+  std::string base = dir;
+  if (!base.empty() && LastPathSeparator(base) != base.size() - 1) base += '\\';
+  int removed = 0;
+  for (const std::string& name : ListFiles(dir, std::string("*") + kAtomicTempMark + "*")) {
+    if (!IsAtomicTempName(name)) continue;
+    std::int64_t written = 0;
+    if (!FileModifiedMs(base + name, written) || written >= beforeMs) continue;
+    if (RemoveFile(base + name)) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace kv::platform

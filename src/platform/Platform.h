@@ -90,6 +90,8 @@ std::uint32_t TickMs();
 double NowDays();
 // Seconds since the epoch, for seeding.
 std::uint32_t ClockSeed();
+// Milliseconds since 1970-01-01 UTC: the clock of FileModifiedMs.
+std::int64_t EpochMs();
 
 // ---- Files -----------------------------------------------------------------------------------
 
@@ -107,8 +109,23 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::size_t maxByt
 // that could not be made.
 bool CreateFolders(const std::string& dir, std::string* failedFolder);
 // Writes data to a temporary file in the target's folder, flushes it to disk and renames it over
-// the target, so the old file survives any failure. Does not create folders.
+// the target, so the old file survives any failure. Does not create folders. The temporary is
+// named the target's name + kAtomicTempMark + kAtomicTempSuffix letters and digits (IsAtomicTempName);
+// a process ended during the write leaves it behind, for RemoveStaleTemporaries.
 bool WriteFileAtomic(const std::string& path, const std::string& data);
+inline constexpr char kAtomicTempMark[] = ".kvtmp";
+inline constexpr std::size_t kAtomicTempSuffix = 6;
+// Whether a file name (without folder) has the form of WriteFileAtomic's temporaries: at least one
+// byte of target name, then kAtomicTempMark, then exactly kAtomicTempSuffix ASCII letters or digits.
+bool IsAtomicTempName(const std::string& name);
+// Removes from dir (not from its subfolders) the regular files whose names pass IsAtomicTempName
+// and that were last written before beforeMs (EpochMs). Every other entry stays: other names,
+// folders, links, and temporaries written since, which a running save may still own. Returns how
+// many were removed.
+int RemoveStaleTemporaries(const std::string& dir, std::int64_t beforeMs);
+// Last write time of a regular file, as EpochMs counts; false for a missing file, a folder or a
+// link (which is not followed).
+bool FileModifiedMs(const std::string& path, std::int64_t& ms);
 bool RemoveFile(const std::string& path);
 // Names (not paths) of the files in dir matching a simple '*'/'?' pattern.
 std::vector<std::string> ListFiles(const std::string& dir, const std::string& pattern);

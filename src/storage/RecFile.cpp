@@ -63,6 +63,25 @@ std::string FolderOf(const std::string& path) {
   return last == std::string::npos ? std::string() : path.substr(0, last);
 }
 
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// EqualsNoCase(line.substr(0, key.size()), key) without making the substring: lookups run this
+// for every record line and every key read.
+bool StartsWithNoCase(const std::string& line, const std::string& key) {
+  const std::size_t n = key.size();
+  if (line.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (IsGbkLead(line[i]) && i + 1 < n) {
+      // A double-byte character compares exactly: its trail byte may look like an ASCII letter.
+      if (line[i] != key[i] || line[i + 1] != key[i + 1]) return false;
+      ++i;
+    } else if (LowerAscii(line[i]) != LowerAscii(key[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The key line rule: the whole key (ASCII case ignored), then a tab, space or '='. The line must
 // hold an '=' somewhere; a line that merely starts with the key is a plain record. The value
 // starts after the line's first '=' and the spaces and tabs behind it.
@@ -70,7 +89,7 @@ bool MatchKeyLine(const std::string& line, const std::string& key, std::string* 
   if (line.size() <= key.size()) return false;
   const char next = line[key.size()];
   if (next != '\t' && next != ' ' && next != '=') return false;
-  if (!EqualsNoCase(line.substr(0, key.size()), key)) return false;
+  if (!StartsWithNoCase(line, key)) return false;
   std::size_t pos = line.find('=');
   if (pos == std::string::npos) return false;
   if (value) {
@@ -134,15 +153,34 @@ int RecFile::Open(const std::string& path) {
   const std::string full = ResolvePath(path);
   std::string bytes;
   if (!platform::FileExists(full) || !platform::ReadWholeFile(full, bytes, kMaxFileBytes)) return 0;
-  if (CountTextLines(bytes) > kMaxFileLines) return 0;
-  const std::vector<std::string> lines = SplitTextLines(bytes);
-  Clear();
-  for (const auto& line : lines) Add(line);
+  if (!Parse(bytes)) return 0;
+  path_ = full;
+  return 1;
+}
+
+int RecFile::Parse(const std::string& bytes) {
+  if (bytes.size() > kMaxFileBytes || CountTextLines(bytes) > kMaxFileLines) return 0;
+  std::vector<std::string> lines = SplitTextLines(bytes);
+  items_.clear();
+  items_.reserve(lines.size());
+  for (auto& line : lines) items_.emplace_back(std::move(line));
   SetModified(false);
   // Line numbers of an earlier selection mean nothing in the new lines.
   ResetSelection();
-  path_ = full;
   return 1;
+}
+
+std::string RecFile::Serialize() const {
+  // Each line is followed by a break except the last one; the signature line writes nothing,
+  // not even its break, so a file whose last line is the signature ends with a break.
+  std::string bytes;
+  for (int i = 0; i < Count(); ++i) {
+    const std::string& line = Get(i);
+    if (line == kSignature) continue;
+    bytes += line;
+    if (i + 1 < Count()) bytes += "\r\n";
+  }
+  return bytes;
 }
 
 int RecFile::Save(const std::string& path) { return SaveTo(ResolvePath(path)); }
@@ -159,16 +197,7 @@ int RecFile::SaveTo(const std::string& target) {
       return 0;
     }
   }
-  // Each line is followed by a break except the last one; the signature line writes nothing,
-  // not even its break, so a file whose last line is the signature ends with a break.
-  std::string bytes;
-  for (int i = 0; i < Count(); ++i) {
-    const std::string& line = Get(i);
-    if (line == kSignature) continue;
-    bytes += line;
-    if (i + 1 < Count()) bytes += "\r\n";
-  }
-  if (!platform::WriteFileAtomic(target, bytes)) {
+  if (!platform::WriteFileAtomic(target, Serialize())) {
     Show("写RF文件出错！", MsgIcon::None);
     return 0;
   }

@@ -46,8 +46,13 @@ class RecFile : public CStrList {
   std::string ResolvePath(const std::string& path) const;
 
   // 1 if the file was read (the selection is dropped), 0 if it is missing, unreadable or too big
-  // (the lines stay as they were).
+  // (the lines stay as they were). Reads the bytes and hands them to Parse.
   int Open(const std::string& path);
+  // Takes the lines of a file's bytes, as Open does: 1 (the selection is dropped), or 0 when the
+  // bytes are more than a file may hold (the lines stay as they were). The path is not changed.
+  int Parse(const std::string& bytes);
+  // The bytes Save writes: every line followed by CR LF but the last, a signature line left out.
+  std::string Serialize() const;
   // Writes every line followed by CR LF, but for the last line, which has no break; a signature
   // line writes nothing, not even its break (so a file whose last line is the signature ends in
   // a break). The write goes through a temporary file in the target's folder, creating missing

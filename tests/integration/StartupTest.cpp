@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,8 +25,10 @@
 #include "feed/DayFile.h"
 #include "feed/OpeningData.h"
 #include "platform/SingleInstance.h"
+#include "market/RecordCodec.h"
 #include "support/TempDir.h"
 #include "unit/feed/Samples.h"
+#include "unit/net/StallRescue.h"
 
 namespace kv {
 namespace {
@@ -56,12 +62,43 @@ std::string UniqueInstanceName() {
   return "kvex client mutex test " + std::to_string(::getpid()) + "-" + std::to_string(++n);
 }
 
+// How a peer's stall ended, told from the peer's thread: the client hung up, or the peer gave up.
+class StallEnd {
+ public:
+  void Set(bool hungUp) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = true;
+    hungUp_ = hungUp;
+    cv_.notify_all();
+  }
+  void Reset() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = hungUp_ = false;
+  }
+  // Whether the client hung up, once the peer has seen the stall end.
+  bool ClientHungUp() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait_for(lock, std::chrono::milliseconds(2 * test::kRescueMs), [&] { return ended_; });
+    return hungUp_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool ended_ = false;
+  bool hungUp_ = false;
+};
+
 // The quote station's data port: the opening data of one day holding one warrant's day list, and
 // the station login.
 class StationPeer {
  public:
   int loginResult = 0;
   std::string pushPort = "7390";
+  // Where the station stops sending and holds the connection until the client hangs up.
+  enum class Stall { kNone, kInsideADayList, kStationLogin };
+  Stall stall = Stall::kNone;
+  StallEnd stallEnd;
 
   MsgPeer peer{[this](CMsgSocket& link, CNetMsg& request) { return Answer(link, request); }};
 
@@ -71,6 +108,20 @@ class StationPeer {
       case 2:
         return MsgPeer::Reply(link, 2, 0, {{1, kDay}, {3, ""}}) == 0;
       case 3: {
+        if (stall == Stall::kInsideADayList) {
+          // A day list announcing five records, two of which come.
+          CNetMsg head(3);
+          head.result = 0;
+          head.AddSeveral({kWarrant, "", "-1"});
+          MemoryWriter list;
+          WriteDayListTo(list, *test::SampleSeries(kWarrant, "测试认购", kDay, 5));
+          const std::size_t cut = kDayFileHeaderBytes + 2 * (kRecordFixedBytes + 3 * 4);
+          if (link.SendMsg(head, false, true) != 0 || !link.Writer()->WriteBytes(list.Data().data(), cut) ||
+              !link.Flush())
+            return false;
+          stallEnd.Set(test::AwaitHangUp(link));
+          return false;
+        }
         // Whole day lists for the codes asked for that this station has, then "day closed".
         bool first = true;
         CStrList codes;
@@ -91,6 +142,10 @@ class StationPeer {
         return link.SendMsg(end, true, first) == 0;
       }
       case 4:
+        if (stall == Stall::kStationLogin) {
+          stallEnd.Set(test::AwaitHangUp(link));
+          return false;
+        }
         return MsgPeer::Reply(link, 4, loginResult, {{1, pushPort}}, loginResult ? "主站拒绝登陆" : "") == 0;
       default:
         return false;
@@ -110,6 +165,8 @@ class LoginPeer {
   int maxLoad = 100;
   int codeListResult = 0;
   bool brokenCatalogue = false;
+  bool stallOnVersion = false;  // holds the connection without a reply until the client hangs up
+  StallEnd stallEnd;
   std::vector<std::string> newHints;
   bool hangUpOnKeepAlive = false;
 
@@ -120,6 +177,10 @@ class LoginPeer {
     switch (request.type) {
       case 2: {
         if (hangUpOnVersion) return false;
+        if (stallOnVersion) {
+          stallEnd.Set(test::AwaitHangUp(link));
+          return false;
+        }
         const bool ok = MsgPeer::Reply(link, 2, versionResult,
                                        {{0, "有新版本"}, {1, "必须升级"}, {2, "-12`0`400`0`0`宋体`255`公告"},
                                         {3, "a,b,c,d,e,7"}, {4, "3000"}, {5, "更新后版本仍不对"},
@@ -508,6 +569,64 @@ TEST_F(StartupTest, ServerThatDoesNotAnswerTheVersionCheckOffersSettingsThenRest
   LoginSettings saved;
   saved.Read(dir.File("ini\\login.cfg"));
   EXPECT_TRUE(saved.useProxy);
+}
+
+// A server that stops answering is given up on after the receive bound of ini\login.cfg, with
+// the text of the step that waited.
+TEST_F(StartupTest, AServerThatStopsSendingIsGivenUpAtTheBoundOfTheSettings) {
+  test::WriteBytes(dir.File("ini\\login.cfg"), "[login]\r\nrecvwaitms = 200\r\n");
+  const struct {
+    const char* what;
+    bool versionCheck;
+    StationPeer::Stall stall;
+    const char* exitMessage;
+  } cases[] = {
+      {"inside a day list of the opening data", false, StationPeer::Stall::kInsideADayList,
+       "读取权证数据时出错，服务器未响应！"},
+      {"on the station login", false, StationPeer::Stall::kStationLogin, "服务器未响应，连接已被断开！"},
+      {"on the version check", true, StationPeer::Stall::kNone, ""},
+  };
+  for (const auto& c : cases) {
+    login.stallOnVersion = c.versionCheck;
+    login.stallEnd.Reset();
+    station.stall = c.stall;
+    station.stallEnd.Reset();
+    FakeStartupUi user;
+    user.login = test::LogInAs("trader01", "secret01");
+    user.station = test::ChooseStation("测试主站");
+    {
+      Startup startup(user, Options());
+      startup.Run();
+      EXPECT_EQ(startup.Session().exit.message, c.exitMessage) << c.what;
+    }
+    EXPECT_TRUE(user.mainWindows.empty()) << c.what;
+    if (c.versionCheck) {
+      ASSERT_EQ(user.boxes.size(), 1u) << c.what;
+      EXPECT_EQ(user.boxes[0].text, kServerDownText) << c.what;
+    }
+    // The client gave up and hung up while the server still held the connection.
+    EXPECT_TRUE((c.versionCheck ? login.stallEnd : station.stallEnd).ClientHungUp()) << c.what;
+  }
+}
+
+// Temporaries that saves of an earlier run left behind are gone once the client has started;
+// one written since its start is not its to remove.
+TEST_F(StartupTest, LeftoversOfEarlierSavesAreRemovedAtStart) {
+  namespace fs = std::filesystem;
+  const std::string old[] = {"ini\\hint.cfg.kvtmpAbC123", "db\\tradepts.dat.kvtmp000001",
+                             std::string("db\\") + kDay + "\\sh580001_x.hq.kvtmpzzzzzz"};
+  const std::string newer = "ini\\146.frm.kvtmpNewOne";
+  const auto now = fs::file_time_type::clock::now();
+  for (const std::string& name : old) {
+    test::WriteBytes(dir.File(name), "left");
+    fs::last_write_time(platform::NativePath(dir.File(name)), now - std::chrono::minutes(10));
+  }
+  test::WriteBytes(dir.File(newer), "in use");
+  fs::last_write_time(platform::NativePath(dir.File(newer)), now + std::chrono::minutes(10));
+  ui.login = [](LoginFlow&) { return false; };
+  Run();
+  for (const std::string& name : old) EXPECT_FALSE(platform::FileExists(dir.File(name))) << name;
+  EXPECT_TRUE(platform::FileExists(dir.File(newer)));
 }
 
 TEST_F(StartupTest, SecondClientShowsTheAlreadyRunningText) {

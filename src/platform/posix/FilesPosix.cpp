@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/Gbk.h"
 #include "platform/Platform.h"
 
 namespace kv::platform {
@@ -15,10 +16,9 @@ namespace kv::platform {
 std::string NativePath(const std::string& path) {
   std::string out = path;
   for (std::size_t i = 0; i < out.size(); ++i) {
-    const auto c = static_cast<unsigned char>(out[i]);
-    if (c >= 0x81 && c <= 0xFE && i + 1 < out.size()) {
-      ++i;  // a GBK lead byte: its trail byte may be 0x5C and is not a separator
-    } else if (c == '\\') {
+    if (IsGbkPairAt(out, i)) {
+      ++i;  // a GBK character: its trail byte may be 0x5C and is not a separator
+    } else if (out[i] == '\\') {
       out[i] = '/';
     }
   }
@@ -76,7 +76,8 @@ bool CreateFolders(const std::string& dir, std::string* failedFolder) {
 
 bool WriteFileAtomic(const std::string& path, const std::string& data) {
   const std::string target = NativePath(path);
-  std::string tmp = target + ".tmpXXXXXX";
+  static_assert(kAtomicTempSuffix == 6, "mkstemp fills six characters");
+  std::string tmp = target + kAtomicTempMark + "XXXXXX";
   int fd = ::mkstemp(tmp.data());
   if (fd < 0) return false;
   ::fchmod(fd, 0644);
@@ -99,6 +100,13 @@ bool WriteFileAtomic(const std::string& path, const std::string& data) {
 }
 
 bool RemoveFile(const std::string& path) { return ::unlink(NativePath(path).c_str()) == 0; }
+
+bool FileModifiedMs(const std::string& path, std::int64_t& ms) {
+  struct stat st{};
+  if (::lstat(NativePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  ms = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+  return true;
+}
 
 static std::vector<std::string> ListEntries(const std::string& dir, const std::string& pattern,
                                             bool folders) {

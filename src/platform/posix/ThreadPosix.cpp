@@ -97,6 +97,12 @@ double NowDays() {
   return localSecs / 86400.0 + 25569.0;
 }
 
+std::int64_t EpochMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 std::uint32_t ClockSeed() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);

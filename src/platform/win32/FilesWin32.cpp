@@ -1,8 +1,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
+#include "platform/Gbk.h"
 #include "platform/Platform.h"
 
 namespace kv::platform {
@@ -39,12 +41,10 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   return ok;
 }
 
-static bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
 bool CreateFolders(const std::string& dir, std::string* failedFolder) {
   // Walk separators from the first folder below the drive; GBK trail bytes are not separators.
   for (std::size_t i = 0; i <= dir.size(); ++i) {
-    if (i < dir.size() && IsLeadByte(static_cast<unsigned char>(dir[i]))) {
+    if (IsGbkPairAt(dir, i)) {
       ++i;
       continue;
     }
@@ -64,10 +64,42 @@ bool CreateFolders(const std::string& dir, std::string* failedFolder) {
   return true;
 }
 
+namespace {
+
+// Six letters or digits that differ between the calls of all threads of all processes most of the
+// time; CREATE_NEW settles the rest.
+std::string TempSuffix() {
+  static std::atomic<std::uint32_t> counter{0};
+  static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  std::uint64_t x = (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32) ^ GetCurrentThreadId() ^
+                    (static_cast<std::uint64_t>(GetTickCount()) << 16) ^
+                    (static_cast<std::uint64_t>(counter.fetch_add(1)) * 0x9E3779B97F4A7C15ull);
+  // A round of splitmix64 spreads the inputs over every digit.
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBull;
+  x ^= x >> 31;
+  std::string out;
+  for (std::size_t i = 0; i < kAtomicTempSuffix; ++i) {
+    out += kDigits[x % 62];
+    x /= 62;
+  }
+  return out;
+}
+
+}  // namespace
+
 bool WriteFileAtomic(const std::string& path, const std::string& data) {
-  const std::string tmp = path + ".tmp" + std::to_string(GetCurrentProcessId()) + "_" +
-                          std::to_string(GetCurrentThreadId());
-  HANDLE h = CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  std::string tmp;
+  HANDLE h = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+    tmp = path + kAtomicTempMark + TempSuffix();
+    h = CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) break;
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;  // a name taken: draw again
+  }
   if (h == INVALID_HANDLE_VALUE) return false;
   bool ok = true;
   std::size_t done = 0;
@@ -88,6 +120,17 @@ bool WriteFileAtomic(const std::string& path, const std::string& data) {
 }
 
 bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+
+bool FileModifiedMs(const std::string& path, std::int64_t& ms) {
+  WIN32_FILE_ATTRIBUTE_DATA a{};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a)) return false;
+  if (a.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+  ULARGE_INTEGER u{};
+  u.LowPart = a.ftLastWriteTime.dwLowDateTime;
+  u.HighPart = a.ftLastWriteTime.dwHighDateTime;
+  ms = static_cast<std::int64_t>(u.QuadPart / 10000) - 11644473600000LL;
+  return true;
+}
 
 static std::vector<std::string> ListEntries(const std::string& dir, const std::string& pattern, bool folders) {
   std::vector<std::string> names;

@@ -89,6 +89,16 @@ double NowDays() {
   return static_cast<double>(u.QuadPart) / 864000000000.0 - 109205.0;
 }
 
+std::int64_t EpochMs() {
+  FILETIME ft{};
+  GetSystemTimeAsFileTime(&ft);
+  ULARGE_INTEGER u{};
+  u.LowPart = ft.dwLowDateTime;
+  u.HighPart = ft.dwHighDateTime;
+  // FILETIME counts 100 ns from 1601-01-01, 11644473600 s before 1970-01-01.
+  return static_cast<std::int64_t>(u.QuadPart / 10000) - 11644473600000LL;
+}
+
 std::uint32_t ClockSeed() {
   LARGE_INTEGER c{};
   QueryPerformanceCounter(&c);

@@ -111,6 +111,29 @@ TEST_F(LoginSettingsFile, SaveReplacesTheWholeFileWithTheSixKeysInOrder) {
   EXPECT_EQ(back, s);
 }
 
+TEST_F(LoginSettingsFile, ReceiveBoundsInMillisecondsWithinTheirRange) {
+  const struct {
+    const char* value;
+    int expected;
+  } cases[] = {{"200", 200}, {"1", 1}, {"3600000", 3600000}, {"0", 30000},
+               {"-5", 30000}, {"3600001", 30000}, {"x", 30000}};
+  for (const auto& c : cases) {
+    WriteBytes(path, std::string("[login]\r\nrecvwaitms = ") + c.value + "\r\nrecvmessagems = " + c.value + "\r\n");
+    LoginSettings s;
+    s.Read(path);
+    EXPECT_EQ(s.receiveIdleMs, c.expected) << c.value;
+    EXPECT_EQ(s.receiveMessageMs, c.expected == 30000 ? 120000 : c.expected) << c.value;
+  }
+  // A bound of its own is kept by saving; the defaults add no key.
+  LoginSettings s;
+  s.receiveIdleMs = 250;
+  ASSERT_TRUE(s.Save(path, nullptr));
+  LoginSettings back;
+  back.Read(path);
+  EXPECT_EQ(back, s);
+  EXPECT_EQ(ReadBytes(path).find("recvmessagems"), std::string::npos);
+}
+
 TEST_F(LoginSettingsFile, EmptyPasswordIsStoredAsAnEmptyValue) {
   LoginSettings s;
   ASSERT_TRUE(s.Save(path, nullptr));
@@ -161,6 +184,20 @@ TEST(LoginSettings, ProxyIsSetOnTheConnectionOnlyWhenUsed) {
   s.useProxy = true;
   s.ApplyProxy(socket);
   EXPECT_EQ(socket.ProxyKind(), kProxySocks5);
+}
+
+TEST(LoginSettings, ReceiveBoundsGoToEveryConnectionAndTarget) {
+  LoginSettings s;
+  s.receiveIdleMs = 250;
+  s.receiveMessageMs = 900;
+  CNetSocket socket;
+  s.ApplyProxy(socket);
+  EXPECT_EQ(socket.ReceiveIdleMs(), 250);
+  EXPECT_EQ(socket.ReceiveMessageMs(), 900);
+  DataPortTarget target;
+  s.ApplyProxy(target);
+  EXPECT_EQ(target.receiveIdleMs, 250);
+  EXPECT_EQ(target.receiveMessageMs, 900);
 }
 
 TEST(LoginSettings, ProxyGoesIntoALaterConnectionsTargetOnlyWhenUsed) {

@@ -2,6 +2,7 @@
 // of the exchange with the same message connection the client uses.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "platform/Random.h"
 #include "Samples.h"
 #include "support/TempDir.h"
+#include "unit/net/StallRescue.h"
 
 namespace kv {
 namespace {
@@ -521,6 +523,49 @@ TEST(OpeningRequest, TheCountOfAMessageIsADecimalOfMinusOneOrMore) {
   }
 }
 
+// A count that no day list can have is refused before anything is read, so that a station cannot
+// hold the load with a count it will never fill.
+TEST(OpeningRequest, ACountNoDayListCanHaveIsRefusedUnread) {
+  const std::string date = "2024-03-05";
+  MemoryWriter one;
+  ASSERT_TRUE(WriteDayListTo(one, *SampleSeries("sz031001", "N1001", date, 1)));
+  const std::string header = one.Data().substr(0, kDayFileHeaderBytes);
+  const std::string record = one.Data().substr(kDayFileHeaderBytes);
+  std::string records;
+  for (std::uint32_t i = 0; i <= kMaxDayRecords; ++i) records += record;  // one more than may come
+  auto withCount = [&](std::uint32_t n) {
+    std::string b = header;
+    std::memcpy(&b[kDayFileHeaderBytes - 4], &n, 4);
+    return b;
+  };
+  const std::size_t most = kMaxDayRecords * record.size();
+  struct Case {
+    const char* what;
+    std::string count;   // of the message
+    std::string stream;  // what follows it
+    bool applied;
+    std::size_t read;    // bytes taken from the stream
+  };
+  const Case cases[] = {
+      {"whole day list of the most records", "-1", withCount(kMaxDayRecords) + records, true,
+       kDayFileHeaderBytes + most},
+      {"whole day list of one more", "-1", withCount(kMaxDayRecords + 1) + records, false, kDayFileHeaderBytes},
+      {"whole day list of 0x7fffffff", "-1", withCount(0x7fffffff) + records, false, kDayFileHeaderBytes},
+      {"the most records", std::to_string(kMaxDayRecords), records, true, most},
+      {"one more record", std::to_string(kMaxDayRecords + 1), records, false, 0},
+      {"0x7fffffff records", "2147483647", records, false, 0},
+  };
+  for (const Case& c : cases) {
+    CHqData table;
+    ASSERT_TRUE(table.SetDate(date));
+    CNetMsg msg(3);
+    msg.AddSeveral({"sz031001", "", c.count});
+    MemoryReader in(c.stream);
+    EXPECT_EQ(ApplyDayMessage(table, nullptr, "", msg, in, nullptr), c.applied) << c.what;
+    EXPECT_EQ(c.stream.size() - in.Remaining(), c.read) << c.what;
+  }
+}
+
 TEST(OpeningRequest, TheStationReadsWhatTheClientWrites) {
   auto withRecords = SampleSeries("sz031001", "N1001", "2024-03-05", 3);
   auto empty = SampleSeries("sz031002", "N1002", "2024-03-05", 0);
@@ -540,6 +585,87 @@ TEST(OpeningRequest, TheStationReadsWhatTheClientWrites) {
   EXPECT_EQ(entries[2].code, "sz031003");
   // Malformed entries are left out.
   EXPECT_TRUE(ParseRequestText("x,sz031001 -1:00:00,sz031001 24:00:00,sz031001 9:30:00,,").empty());
+}
+
+// ---- A station that stops sending --------------------------------------------------------------
+
+// The station stops at every stage of the load and keeps its connection open; the client gives
+// up at its receive bound with the load's failure text and hangs up.
+TEST_F(OpeningDataTest, AStationThatStopsSendingIsGivenUp) {
+  const std::string date = "2024-03-05";
+  MemoryWriter list;
+  ASSERT_TRUE(WriteDayListTo(list, *SampleSeries("sz031001", "N1001", date, 10)));
+  const std::string tenRecords = list.Data();
+  const std::size_t recordBytes = kRecordFixedBytes + 3 * 4;
+  // Sends the opening reply, reads the day request, then sends the head of a day's message.
+  auto dayHead = [&](CMsgSocket& s, const char* count) {
+    CNetMsg m;
+    if (!ReplyOpening(s, date) || s.RecvMsg(m) == -2) return false;
+    CNetMsg head(3);
+    head.result = 0;
+    head.AddSeveral({"sz031001", "", count});
+    return s.SendMsg(head, false, true) == 0;
+  };
+  struct Case {
+    const char* what;
+    std::function<bool(CMsgSocket&)> sendUntilTheStall;
+    const char* text;
+    std::size_t lists;  // day lists loaded before the stall
+  };
+  const Case cases[] = {
+      {"before the reply to the opening request",
+       [](CMsgSocket& s) {
+         CNetMsg m;
+         return s.RecvMsg(m) != -2;
+       },
+       kOpeningRecvFailedText, 0},
+      {"before the day's first message",
+       [&](CMsgSocket& s) {
+         CNetMsg m;
+         return ReplyOpening(s, date) && s.RecvMsg(m) != -2;
+       },
+       kOpeningDataFailedText, 0},
+      {"inside a day list's header",
+       [&](CMsgSocket& s) { return dayHead(s, "-1") && s.Writer()->WriteBytes(tenRecords.data(), 40) && s.Flush(); },
+       kOpeningDataFailedText, 0},
+      {"after a day list's header announcing more records than come",
+       [&](CMsgSocket& s) {
+         return dayHead(s, "-1") &&
+                s.Writer()->WriteBytes(tenRecords.data(), kDayFileHeaderBytes + 3 * recordBytes) && s.Flush();
+       },
+       kOpeningDataFailedText, 0},
+      {"after a count announcing more records than come",
+       [&](CMsgSocket& s) {
+         return dayHead(s, "10") &&
+                s.Writer()->WriteBytes(tenRecords.data() + kDayFileHeaderBytes, 2 * recordBytes) && s.Flush();
+       },
+       kOpeningDataFailedText, 0},
+      {"before the next count of the frame",
+       [&](CMsgSocket& s) {
+         return dayHead(s, "-1") && s.Writer()->WriteBytes(tenRecords.data(), tenRecords.size()) && s.Flush();
+       },
+       kOpeningDataFailedText, 1},
+  };
+  for (const Case& c : cases) {
+    MarketStore store;
+    store.codesToLoad = {"sz031001"};
+    bool hungUp = false;
+    DataPortPeer peer([&](CMsgSocket& s) {
+      if (c.sendUntilTheStall(s)) hungUp = test::AwaitHangUp(s);
+    });
+    CMsgSocket link;
+    link.SetReceiveLimits(150, 0);
+    std::string error;
+    ASSERT_EQ(link.Connect("127.0.0.1", peer.Port(), kConnTcp, error), 0) << error;
+    EXPECT_EQ(LoadOpeningData(store, link, session_, progress_), c.text) << c.what;
+    link.Close();
+    peer.Join();
+    EXPECT_TRUE(hungUp) << c.what << ": the client waited until the station gave up";
+    EXPECT_EQ(store.dayOnShow, nullptr) << c.what;
+    std::size_t lists = 0;
+    for (const auto& table : store.days) lists += table->series.size();
+    EXPECT_EQ(lists, c.lists) << c.what;
+  }
 }
 
 // ---- Opening a new day ---------------------------------------------------------------------
@@ -585,6 +711,59 @@ TEST_F(OpeningDataTest, NewDayWaitsItsTurnThenLoads) {
     ASSERT_EQ(store.days.size(), 1u);
     EXPECT_EQ(store.dayOnShow->dateText, date);
   }
+}
+
+// A station whose messages keep coming, each in time, sends a frame that does not end: the load
+// ends once the messages are twice the codes asked for.
+TEST_F(OpeningDataTest, AFrameThatNeverEndsIsGivenUp) {
+  const std::string date = "2024-03-05";
+  store_.codesToLoad = {"sz031001", "sz031002"};
+  bool hungUp = false;
+  DataPortPeer peer([&](CMsgSocket& s) {
+    CNetMsg day;
+    if (!ReplyOpening(s, date) || s.RecvMsg(day) == -2) return;
+    const std::uint32_t start = platform::TickMs();
+    for (bool first = true; platform::TickMs() - start < static_cast<std::uint32_t>(test::kRescueMs); first = false) {
+      CNetMsg none(3);
+      none.result = 0;
+      none.AddSeveral({"sz031001", "", "0"});
+      if (s.SendMsg(none, true, first) != 0) {
+        hungUp = true;
+        return;
+      }
+      platform::SleepMs(5);
+    }
+  });
+  CMsgSocket link;
+  link.SetReceiveLimits(1000, 1000);
+  std::string error;
+  ASSERT_EQ(link.Connect("127.0.0.1", peer.Port(), kConnTcp, error), 0) << error;
+  EXPECT_EQ(Load(link), kOpeningDataFailedText);
+  link.Close();
+  peer.Join();
+  EXPECT_TRUE(hungUp) << "the client read on until the station gave up";
+}
+
+// The connection of a new day takes the receive bounds of its target.
+TEST_F(OpeningDataTest, NewDayFromAStationThatStopsSending) {
+  const std::string date = "2024-03-05";
+  bool hungUp = false;
+  DataPortPeer peer([&](CMsgSocket& s) {
+    CNetMsg day;
+    if (ReplyOpening(s, date) && s.RecvMsg(day) != -2) hungUp = test::AwaitHangUp(s);
+  });
+  DataPortTarget target;
+  target.host = "127.0.0.1";
+  target.port = peer.Port();
+  target.receiveIdleMs = 150;
+  RecordingHooks hooks;
+  RecordingProgress progress;
+  store_.codesToLoad = {"sz031001"};
+  EXPECT_EQ(OpenNewDay(store_, 0, target, session_, progress, hooks), kOpeningDataFailedText);
+  peer.Join();
+  EXPECT_TRUE(hungUp);
+  EXPECT_EQ(progress.hidden, 1);
+  EXPECT_EQ(hooks.cleared, 1);
 }
 
 TEST_F(OpeningDataTest, NewDayWithoutAStation) {

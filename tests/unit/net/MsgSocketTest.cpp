@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/ByteStream.h"
 #include "net/MsgSocket.h"
 #include "net/NetMsg.h"
 #include "net/ProtocolConstants.h"
 #include "platform/Platform.h"
+#include "ScriptedLink.h"
+#include "StallRescue.h"
+#include "support/Latch.h"
 
 namespace kv {
 namespace {
@@ -243,6 +249,143 @@ TEST(MsgSocket, DatagramFramesOnePerDatagram) {
   EXPECT_EQ(got.Get(0), "2026-12-14");
   ASSERT_EQ(client.RecvMsg(got), 0);
   EXPECT_EQ(got.type, 255);
+}
+
+// ---- A peer that stops sending ------------------------------------------------------------------
+
+// Connects client to the listener and attaches the accepted end to server.
+void ConnectPair(Listener& listener, CMsgSocket& client, CMsgSocket& server) {
+  std::string error;
+  ASSERT_EQ(client.Connect("127.0.0.1", listener.Port(), kConnTcp, error), 0) << error;
+  platform::Endpoint peer;
+  ASSERT_TRUE(server.Attach(platform::SocketAccept(listener.Handle(), &peer), false, peer));
+}
+
+// The records of one frame as a peer puts them on the wire, one byte string per record (the first
+// with the frame's header).
+std::vector<std::string> FrameChunks(std::vector<CNetMsg> records) {
+  test::ScriptedLink link;
+  CMsgStream stream(link, ProtocolConstants::Current());
+  for (std::size_t i = 0; i < records.size(); ++i) EXPECT_EQ(stream.SendMsg(records[i], true, i == 0), 0);
+  return link.sent;
+}
+
+TEST(MsgSocketLimits, APeerThatStopsSendingIsGivenUpAtTheIdleBound) {
+  const std::vector<std::string> frame =
+      FrameChunks({Reply(3, 0, {"sz031001", "", "-1"}), Reply(3, 0, {"sz031002", "", "-1"})});
+  struct Case {
+    const char* what;
+    std::string sent;     // what the peer sends before it stops
+    int recordsFirst;     // records the client reads before the one that stalls
+  };
+  const Case cases[] = {
+      {"before the frame", "", 0},
+      {"inside the frame header", frame[0].substr(0, 3), 0},
+      {"inside the first record", frame[0].substr(0, CCommFile::kHeaderSize + 4), 0},
+      {"before the next record of the frame", frame[0], 1},
+      {"inside the next record", frame[0] + frame[1].substr(0, 5), 1},
+  };
+  Listener listener;
+  ASSERT_TRUE(listener.Ok());
+  for (const Case& c : cases) {
+    CMsgSocket client, server;
+    ConnectPair(listener, client, server);
+    client.SetReceiveLimits(150, 0);
+    if (!c.sent.empty()) {
+      ASSERT_EQ(server.Send(c.sent.data(), static_cast<int>(c.sent.size())), static_cast<int>(c.sent.size()));
+    }
+    test::StallRescue rescue(server);
+    CNetMsg got(0);
+    for (int i = 0; i < c.recordsFirst; ++i) ASSERT_EQ(client.RecvMsg(got, i == 0), 0) << c.what;
+    got.text.clear();
+    EXPECT_EQ(client.RecvMsg(got, c.recordsFirst == 0), -2) << c.what;
+    rescue.Done();
+    EXPECT_EQ(got.text, kMsgRecvFailedText) << c.what;
+    EXPECT_FALSE(rescue.Rescued()) << c.what << ": the client waited until the peer gave up";
+  }
+}
+
+// A peer that sends one byte now and then never leaves the idle bound, but a message has a bound
+// of its own.
+TEST(MsgSocketLimits, AMessageThatTricklesInIsGivenUpAtTheMessageBound) {
+  Listener listener;
+  ASSERT_TRUE(listener.Ok());
+  CMsgSocket client, server;
+  ConnectPair(listener, client, server);
+  client.SetReceiveLimits(200, 500);
+  const std::string bytes = FrameChunks({Reply(15, 0, {std::string(3000, 'x')})})[0];
+  test::Latch done;
+  std::atomic<bool> rescued{false};
+  std::thread trickle([&] {
+    // The header and the record's start at once (a frame's first chunk is never a byte alone),
+    // then one byte every 20 ms, which would take a minute; the peer gives up long before.
+    const std::size_t first = CCommFile::kHeaderSize + 8;
+    if (server.Send(bytes.data(), static_cast<int>(first)) != static_cast<int>(first)) return;
+    const std::uint32_t start = platform::TickMs();
+    for (std::size_t i = first; i < bytes.size() && !done.Wait(20); ++i) {
+      if (platform::TickMs() - start > static_cast<std::uint32_t>(test::kRescueMs)) {
+        rescued = true;
+        break;
+      }
+      if (server.Send(&bytes[i], 1) != 1) break;
+    }
+    server.Close();
+  });
+  CNetMsg got(0);
+  EXPECT_EQ(client.RecvMsg(got), -2);
+  done.Set();
+  trickle.join();
+  EXPECT_EQ(got.text, kMsgRecvFailedText);
+  EXPECT_FALSE(rescued);
+}
+
+// The time of a message ends with its connection: the next connection's first bytes (a proxy's
+// replies come before any message) are read however long ago the last message began.
+TEST(MsgSocketLimits, TheMessageClockStopsWithTheConnection) {
+  Listener listener;
+  ASSERT_TRUE(listener.Ok());
+  CMsgSocket client;
+  client.SetReceiveLimits(0, 50);
+  {
+    CMsgSocket server;
+    ConnectPair(listener, client, server);
+    CNetMsg reply = Reply(2, 0, {"x"});
+    ASSERT_EQ(server.SendMsg(reply), 0);
+    ASSERT_EQ(client.RecvMsg(reply), 0);
+  }
+  platform::SleepMs(100);  // the message's time runs out
+  client.Close();
+  CMsgSocket server;
+  ConnectPair(listener, client, server);
+  ASSERT_EQ(server.Send("\x05\x00", 2), 2);
+  char reply[2];
+  EXPECT_EQ(client.Receive(reply, 2), 2);
+}
+
+// The bounds are per message: a long frame whose records each come in time is read whole, and a
+// peer that answers within the idle bound is waited for.
+TEST(MsgSocketLimits, EveryMessageOfAFrameHasItsOwnBound) {
+  Listener listener;
+  ASSERT_TRUE(listener.Ok());
+  CMsgSocket client, server;
+  ConnectPair(listener, client, server);
+  client.SetReceiveLimits(300, 300);
+  std::vector<CNetMsg> records;
+  for (int i = 0; i < 10; ++i) records.push_back(Reply(3, 0, {"sz03100" + std::to_string(i)}));
+  const std::vector<std::string> chunks = FrameChunks(records);
+  std::thread peer([&] {
+    // 40 ms between records: the frame takes longer than one message may.
+    for (const std::string& chunk : chunks) {
+      platform::SleepMs(40);
+      if (server.Send(chunk.data(), static_cast<int>(chunk.size())) < 0) break;
+    }
+  });
+  for (int i = 0; i < 10; ++i) {
+    CNetMsg got(0);
+    ASSERT_EQ(client.RecvMsg(got, i == 0), 0) << i << ": " << got.text;
+    EXPECT_EQ(got.Get(0), "sz03100" + std::to_string(i));
+  }
+  peer.join();
 }
 
 }  // namespace

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <regex>
+#include <set>
 
 #include "platform/DateTime.h"
+#include "platform/Gbk.h"
 #include "platform/Platform.h"
 #include "platform/Random.h"
 #include "support/TempDir.h"
@@ -70,6 +77,61 @@ TEST(Files, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
   EXPECT_FALSE(platform::WriteFileAtomic(dir.File("missing/b.txt"), "x"));
 }
 
+// Over random names close to and far from the temporaries' pattern, old and new: exactly the old
+// files whose whole name is a target name, ".kvtmp" and six ASCII letters or digits go.
+TEST(Files, OnlyStaleTemporariesAreEverRemoved) {
+  namespace fs = std::filesystem;
+  const std::regex temporary("^.+\\.kvtmp[0-9A-Za-z]{6}$");
+  const char* const pieces[] = {"a", "Z", "0", "9", ".", "-", "_", " ", "~", "kvtmp", ".kvtmp", ".KVTMP",
+                                ".kvTmp", "tmp", ".tmp", ".hq", ".cfg", "login", "sz031001_A"};
+  const char kAlnum[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  std::mt19937 random(20241205);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  int matching = 0;
+  for (int round = 0; round < 3; ++round) {
+    test::TempDir dir;
+    std::set<std::string> taken;  // names compared without regard to case, as Windows does
+    struct Made {
+      std::string name;
+      bool old;
+    };
+    std::vector<Made> made;
+    while (made.size() < 300) {
+      std::string name;
+      for (int i = pick(5); i >= 0; --i) name += pieces[pick(sizeof pieces / sizeof *pieces)];
+      if (pick(2) == 0) {
+        name += pick(4) == 0 ? pieces[pick(sizeof pieces / sizeof *pieces)] : ".kvtmp";
+        const int suffix = pick(4) == 0 ? 4 + pick(5) : 6;
+        for (int i = 0; i < suffix; ++i) name += pick(12) == 0 ? "-._ "[pick(4)] : kAlnum[pick(62)];
+      }
+      // Names Windows would store otherwise (a trailing dot or blank is dropped) are left out.
+      if (name.back() == '.' || name.back() == ' ') continue;
+      std::string lower = name;
+      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (!taken.insert(lower).second) continue;
+      const bool old = pick(3) != 0;
+      const std::string path = dir.File(name);
+      test::WriteBytes(path, name);
+      const auto now = fs::file_time_type::clock::now();
+      fs::last_write_time(fs::path(platform::NativePath(path)),
+                          old ? now - std::chrono::minutes(5) : now + std::chrono::minutes(5));
+      made.push_back({name, old});
+    }
+    const int removed = platform::RemoveStaleTemporaries(dir.Path(), platform::EpochMs());
+    int expected = 0;
+    for (const Made& m : made) {
+      const bool goes = m.old && std::regex_match(m.name, temporary);
+      expected += goes;
+      matching += std::regex_match(m.name, temporary);
+      EXPECT_EQ(platform::FileExists(dir.File(m.name)), !goes) << "\"" << m.name << "\"";
+      EXPECT_EQ(platform::IsAtomicTempName(m.name), std::regex_match(m.name, temporary)) << m.name;
+    }
+    EXPECT_EQ(removed, expected);
+  }
+  // The names reached both sides of the rule.
+  EXPECT_GT(matching, 100);
+}
+
 TEST(Files, CreateFoldersMakesEveryLevelAndNamesTheOneThatFails) {
   test::TempDir dir;
   std::string failed;
@@ -87,6 +149,25 @@ TEST(Files, NativePathKeepsGbkTrailBytes) {
   // 0x81 0x5C is one GBK character whose trail byte happens to be a backslash.
   EXPECT_EQ(platform::NativePath("ini\\\x81\x5C\\x"), "ini/\x81\x5C/x");
 #endif
+}
+
+// A lead byte pairs only with a trail byte: a separator after a lone lead byte is a separator.
+TEST(Gbk, LeadBytePairsOnlyWithATrailByte) {
+  const struct {
+    const char* path;
+    std::size_t last;
+  } cases[] = {
+      {"ini\\a", 3},      {"\x81\\", std::string::npos}, {"a\\\x81\\", 1},  {"\x81/x", 1},
+      {"\x81\x7F\\", 2}, {"\x81\"\\", 2},              {"ab\x81", std::string::npos}, {"\xFE\xFE/", 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LastPathSeparator(c.path), c.last) << c.path;
+  EXPECT_TRUE(IsGbkPairAt("\x81\x40", 0));
+  EXPECT_TRUE(IsGbkPairAt("\xFE\xFE", 0));
+  EXPECT_FALSE(IsGbkPairAt("\x81\x22", 0));
+  EXPECT_FALSE(IsGbkPairAt("\x81\x7F", 0));
+  EXPECT_FALSE(IsGbkPairAt("\x81\xFF", 0));
+  EXPECT_FALSE(IsGbkPairAt("\x81", 0));
+  EXPECT_FALSE(IsGbkPairAt("\x80\x40", 0));
 }
 
 TEST(Files, ListFilesMatchesPatternWithoutRegardToCase) {

@@ -217,6 +217,16 @@ TEST_F(RecFileTest, KeyLinesMatchTheWholeKey) {
   }
 }
 
+// A double-byte character of a key compares exactly, though its trail byte looks like a letter.
+TEST_F(RecFileTest, GbkKeysMatchByteForByte) {
+  RecFile f = OpenBytes("[S]\r\n\xB0" "a = lower\r\n\xB0" "A = upper\r\nx\xB0" "B = 2");
+  ASSERT_EQ(f.SelectSection("S"), 1);
+  EXPECT_EQ(f.GetString("\xB0" "A", "def"), "upper");
+  EXPECT_EQ(f.GetString("\xB0" "a", "def"), "lower");
+  EXPECT_EQ(f.GetString("X\xB0" "B", "def"), "2");
+  EXPECT_EQ(f.GetString("X\xB0" "b", "def"), "def");
+}
+
 TEST_F(RecFileTest, ValueStartsAfterTheFirstEqualsSign) {
   RecFile f = OpenBytes("[S]\r\nTITLE =   a = b\r\nTITLE = second");
   ASSERT_EQ(f.SelectSection("s"), 1);
@@ -482,6 +492,33 @@ TEST_F(RecFileTest, SaveBreaksAfterEveryLineButTheLastAndSkipsTheSignature) {
   // A file read back drops its empty lines at the end, so it saves without a final break.
   RecFile g = OpenBytes("<RF3.0>\r\n[A]\nK = 1\n\n\n");
   EXPECT_EQ(Saved(g), "[A]\r\nK = 1");
+}
+
+// Open and Save only move bytes: the lines are those Parse makes of the file's bytes, and the
+// bytes are those Serialize makes of the lines.
+TEST_F(RecFileTest, ParseAndSerializeAreOpenAndSaveWithoutTheDisk) {
+  const std::string cases[] = {
+      "",
+      "[S]",
+      "<RF3.0>\r\n[A]\nK = 1\n\n\n",
+      "[login]\r\nloginserver = 1\r\n; note\r\n\r\n[other]\r\nx y z",
+      std::string("a\0b\r\nc", 7),
+      std::string(600, 'w') + "\n" + std::string(511, 'v'),
+      "\r\n\r\n[S]\r\n\tindented\r\n",
+  };
+  for (const std::string& bytes : cases) {
+    RecFile opened = OpenBytes(bytes);
+    RecFile parsed(&sink, dir.Path());
+    ASSERT_EQ(parsed.Parse(bytes), 1) << bytes;
+    EXPECT_EQ(Lines(parsed), Lines(opened)) << bytes;
+    EXPECT_TRUE(parsed.Path().empty());
+    EXPECT_EQ(parsed.Serialize(), Saved(opened)) << bytes;
+  }
+  // More lines than a file may hold are refused, and the lines stay.
+  RecFile f(&sink, dir.Path());
+  ASSERT_EQ(f.Parse("[S]\r\nA = 1"), 1);
+  EXPECT_EQ(f.Parse(std::string(RecFile::kMaxFileLines + 1, '\n')), 0);
+  EXPECT_EQ(Lines(f), (std::vector<std::string>{"[S]", "A = 1"}));
 }
 
 TEST_F(RecFileTest, SaveCreatesFoldersAndRemembersThePath) {
