@@ -753,8 +753,10 @@ void CMainDlg::ApplyBossStep(const BossKey::Step& step, const std::vector<HWND>&
     if (i < companions.size() && IsWindow(companions[i])) ShowWindow(companions[i], SW_SHOWNOACTIVATE);
   SetForegroundWindow(Hwnd());
   // The main window may have been active all along (the tray menu makes it so): the quote list
-  // is put back on top as after an activation.
+  // is put back on top as after an activation, and once more on the next tick of the timer for a
+  // window manager that restacks late when the machine is busy.
   SetTimer(Hwnd(), kRaiseTimerId, kRaiseDelayMs, nullptr);
+  raiseOnFirstTick_ = true;
 }
 
 // The tray icon and its menu bring the main window back, and with it what the boss key hid.
