@@ -147,6 +147,12 @@ void CMainDlg::CreateCompanions() {
   quoteList_->SetFormFolder(session_.paths.folder);
   quoteList_->Create();
 
+  // Hidden until a trade request shows it; owned by this window, so it stays above it.
+  panel_ = std::make_unique<CTradePanelDlg>(*this, Hwnd());
+  panel_->SetInstance(Instance());
+  panel_->SetFormFolder(session_.paths.folder);
+  panel_->Create();
+
   history_ = std::make_unique<CUpgradeHistoryDlg>(session_.hints, Hwnd());
   history_->SetInstance(Instance());
   history_->SetFormFolder(session_.paths.folder);
@@ -270,6 +276,12 @@ bool CMainDlg::OnCommand(int id, int code, HWND control) {
     case kCmdQuotes:
       quoteList_->ShowAndRestore();
       return true;
+    case IDC_MAIN_BUY:
+      OneKey(OrderSide::kBuy);
+      return true;
+    case IDC_MAIN_SELL:
+      OneKey(OrderSide::kSell);
+      return true;
     case IDC_MAIN_INDICATORS:
     case kCmdIndicators:
       RunIndicatorParams();
@@ -359,12 +371,14 @@ void CMainDlg::Apply(const CycleRequests& requests) {
       case WindowRequest::kQuit:
         QuitWithMessage(requests.quitText);
         return;
-      // This window shows no warning window, chart or trade panel, and draws nothing into the
-      // side panel or the time-and-sales list: these ask for nothing here.
+      case WindowRequest::kRefreshTradePrice:
+        if (panel_) panel_->RefreshPrice();
+        break;
+      // This window shows no warning window or chart, and draws nothing into the side panel or
+      // the time-and-sales list: these ask for nothing here.
       case WindowRequest::kLocateFirstWarning:
       case WindowRequest::kRedrawChart:
       case WindowRequest::kRedrawSidePanel:
-      case WindowRequest::kRefreshTradePrice:
       case WindowRequest::kRefreshTimeSales:
         break;
     }
@@ -458,6 +472,10 @@ void CMainDlg::OnDestroy() {
     if (history_->Hwnd()) DestroyWindow(history_->Hwnd());
     history_.reset();
   }
+  if (panel_) {
+    if (panel_->Hwnd()) DestroyWindow(panel_->Hwnd());
+    panel_.reset();
+  }
   if (quoteList_) {
     if (quoteList_->Hwnd()) DestroyWindow(quoteList_->Hwnd());
     quoteList_.reset();
@@ -542,6 +560,7 @@ HWND CMainDlg::DialogOf(HWND target) const {
 }
 
 bool CMainDlg::PreTranslate(const MSG& msg) {
+  if (panel_ && panel_->Owns(msg.hwnd)) return panel_->PreTranslate(msg);
   if (!Hwnd() || DialogOf(msg.hwnd) != Hwnd()) return false;
   if (msg.message == WM_MOUSEWHEEL) {
     if (const std::optional<RowKey> key = RowKeyOfWheel(GET_WHEEL_DELTA_WPARAM(msg.wParam))) MoveRow(*key);
@@ -567,10 +586,14 @@ bool CMainDlg::RunKey(const KeyBinding& key) {
     case MainKeyAction::kMoveRow:
       MoveRow(key.row);
       return true;
-    // Taken, so that no control of the dialog acts on them; this window enters no orders, shows no
-    // chart and opens none of these dialogs.
     case MainKeyAction::kOneKeyBuy:
+      OneKey(OrderSide::kBuy);
+      return true;
     case MainKeyAction::kOneKeySell:
+      OneKey(OrderSide::kSell);
+      return true;
+    // Taken, so that no control of the dialog acts on them; this window shows no chart and opens
+    // none of these dialogs.
     case MainKeyAction::kWarrantInfo:
     case MainKeyAction::kWarnSettings:
     case MainKeyAction::kTradeSettings:
@@ -623,5 +646,50 @@ void CMainDlg::ShowAbout() {
 void CMainDlg::OpenPage(int page) {
   OpenWebPage(session_.handshake.webPages[static_cast<std::size_t>(page)]);
 }
+
+// ---- Trading ------------------------------------------------------------------------------------
+
+OrderEntry& CMainDlg::Entry() { return orderEntry_ ? *orderEntry_ : noReplay_; }
+
+const CHqSeries* CMainDlg::FindWarrant(const std::string& code) const {
+  const CHqData* day = session_.store.dayOnShow;
+  return day && !code.empty() ? day->FindByCode(code) : nullptr;
+}
+
+// A shown panel keeps its warrant: turning it to the other side trades the warrant it shows.
+void CMainDlg::OneKey(OrderSide side) {
+  if (!panel_ || !panel_->Hwnd()) return;
+  const bool shown = panel_->Shown();
+  const CHqSeries* warrant = FindWarrant(shown ? panel_->Code() : list_.CurrentCode());
+  if (!warrant) return;
+  if (shown && panel_->Side() == side) {
+    panel_->Confirm();
+    return;
+  }
+  TradeRequest request;
+  request.warrant = warrant;
+  request.side = side;
+  request.direct = false;
+  request.automatic = false;
+  RequestTrade(request, trades_, Entry(), *this);
+}
+
+void CMainDlg::OpenPanel(const CHqSeries& warrant, OrderSide side, float price, int quantity) {
+  if (panel_ && panel_->Hwnd()) panel_->Open(side, warrant.code, price, quantity);
+}
+
+// What shows positions: the quote list's rows.
+void CMainDlg::TradeBooked() {
+  if (quoteList_) quoteList_->RedrawList();
+}
+
+// A shown panel keeps its warrant while the quote list's selection follows the quotes; only its
+// own Page Up / Page Down move it on.
+void CMainDlg::PanelStep(UINT vk) {
+  RunKey(MainKeyOf(static_cast<int>(vk), kModNone));
+  if (panel_ && panel_->Shown() && FindWarrant(list_.CurrentCode())) panel_->SetWarrant(list_.CurrentCode());
+}
+
+void CMainDlg::PanelSettings() { PostMessageA(Hwnd(), WM_COMMAND, kCmdTradeSettings, 0); }
 
 }  // namespace kv
