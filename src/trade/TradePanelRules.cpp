@@ -56,7 +56,9 @@ float ProposedPrice(OrderSide side, bool ownSide, int k, float d, const PanelBoo
     price = Filled(level) ? level : 0.0f;
   }
   if (price < kTiny) price = buying ? d + 0.01f : d - 0.01f;
-  return std::max(price, kMinOrderPrice);
+  // The panel shows and computes with the price it would type: three decimals.
+  const long long milli = std::llround(static_cast<double>(price) * 1000.0);
+  return milli < 1 ? kMinOrderPrice : static_cast<float>(static_cast<double>(milli) / 1000.0);
 }
 
 int ShareOfText(std::string_view text) { return DecimalPrefix(text); }

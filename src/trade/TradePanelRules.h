@@ -36,7 +36,7 @@ std::vector<std::string> DefaultPriceItems(OrderSide side, bool ownSide);
 int MatchDefaultPrice(OrderSide side, bool ownSide, float p, const PanelBook& book);
 
 // The proposed price for list index k with newest price d: index 0 is d +/- 2 %, a level its
-// price; an empty level gives d +/- 0.01. Never below 0.001.
+// price; an empty level gives d +/- 0.01. Rounded to three decimals, never below 0.001.
 float ProposedPrice(OrderSide side, bool ownSide, int k, float d, const PanelBook& book);
 
 // The share of the capital from the share list's text: "锁仓" (or any non-number) 0, "50%" 50.

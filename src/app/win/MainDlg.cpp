@@ -14,6 +14,7 @@
 #include "net/ClientVersion.h"
 #include "net/ServerFields.h"
 #include "storage/MessageSink.h"
+#include "trade/win/PositionDlg.h"
 
 namespace kv {
 
@@ -684,12 +685,56 @@ void CMainDlg::TradeBooked() {
 }
 
 // A shown panel keeps its warrant while the quote list's selection follows the quotes; only its
-// own Page Up / Page Down move it on.
+// own Page Up / Page Down move it on. The move asks anew for the panel's side, so that a sell
+// proposes the next warrant's own position, not the one before.
 void CMainDlg::PanelStep(UINT vk) {
   RunKey(MainKeyOf(static_cast<int>(vk), kModNone));
-  if (panel_ && panel_->Shown() && FindWarrant(list_.CurrentCode())) panel_->SetWarrant(list_.CurrentCode());
+  const CHqSeries* warrant = FindWarrant(list_.CurrentCode());
+  if (!warrant || !panel_ || !panel_->Shown()) return;
+  TradeRequest request;
+  request.warrant = warrant;
+  request.side = panel_->Side();
+  request.direct = false;
+  request.automatic = false;
+  RequestTrade(request, trades_, Entry(), *this);
 }
 
 void CMainDlg::PanelSettings() { PostMessageA(Hwnd(), WM_COMMAND, kCmdTradeSettings, 0); }
+
+// The buy-point commands act on the current warrant's position: "立即卖出" sells all of it at once
+// two per cent below the newest price, "修改参数" opens the correction, "清除买点" forgets it.
+void CMainDlg::OnQuoteChartCommand(int command) {
+  const CHqSeries* warrant = FindWarrant(list_.CurrentCode());
+  if (!warrant) return;
+  Position& position = trades_.PositionOf(warrant->code);
+  switch (command) {
+    case CHqListCtrl::kChartSell: {
+      const CHqRecord* quote = warrant->LastRecord();
+      TradeRequest request;
+      request.warrant = warrant;
+      request.side = OrderSide::kSell;
+      request.direct = true;
+      request.price = quote ? quote->price * 0.98f : 0.0f;
+      const RequestOutcome out = RequestTrade(request, trades_, Entry(), *this);
+      // The user asked for it: a sell that was not entered says why.
+      if (out.result != RequestResult::kDone && !out.order.message.empty())
+        MessageBoxA(Hwnd(), out.order.message.c_str(), kMessageCaption, MB_OK | MB_ICONWARNING);
+      return;
+    }
+    case CHqListCtrl::kChartCorrect:
+      if (position.Open()) {
+        CPositionDlg dialog(position, warrant->code, Hwnd());
+        dialog.SetInstance(Instance());
+        if (dialog.DoModal() == IDOK) TradeBooked();
+      }
+      return;
+    case CHqListCtrl::kChartClear:
+      position.Clear();
+      TradeBooked();
+      return;
+    default:
+      return;
+  }
+}
 
 }  // namespace kv

@@ -59,13 +59,13 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks, publ
   HWND DialogOf(HWND target) const;
 
   // HqListHost (and TradePanelHost's MainWindow). The quote list's buy and sell are F1 and F2; its
-  // chart commands do nothing here: this window shows no chart.
+  // buy-point commands sell at once, correct or clear the position of the current warrant.
   HWND MainWindow() const override { return Hwnd(); }
   void OnQuoteSelectionChanged() override;
   void OnQuoteListKey(UINT vk) override;
   void OnQuoteBuy() override { OneKey(OrderSide::kBuy); }
   void OnQuoteSell() override { OneKey(OrderSide::kSell); }
-  void OnQuoteChartCommand(int command) override {}
+  void OnQuoteChartCommand(int command) override;
 
   // The replay of orders into the broker's program. Until one is set, orders to be entered fail
   // with a reason the user sees, and record-only orders are booked.

@@ -7,6 +7,7 @@
 #include "base/Number.h"
 #include "dialogs/trade.h"
 #include "market/HqData.h"
+#include "storage/MessageSink.h"
 #include "trade/Trading.h"
 
 namespace kv {
@@ -291,7 +292,7 @@ void CTradePanelDlg::Confirm() {
   order.enter = true;
   const OrderOutcome outcome = EnterOrder(host_.Entry(), host_.Book(), order);
   if (outcome.result != OrderResult::kDone) {
-    MessageBoxA(main, outcome.message.c_str(), kCaption, MB_OK | MB_ICONWARNING);
+    MessageBoxA(main, outcome.message.c_str(), kMessageCaption, MB_OK | MB_ICONWARNING);
     if (outcome.result == OrderResult::kFailed) host_.PanelSettings();
   }
   SetForegroundWindow(main);

@@ -45,7 +45,6 @@ class CTradePanelDlg : public CSkinDialog {
  public:
   static constexpr COLORREF kBuyColour = RGB(250, 200, 200);
   static constexpr COLORREF kSellColour = RGB(90, 182, 255);
-  static constexpr const char* kCaption = "岚翎权证";
 
   CTradePanelDlg(TradePanelHost& host, HWND owner);
 

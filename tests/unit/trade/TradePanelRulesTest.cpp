@@ -55,6 +55,10 @@ TEST(TradePanelRulesTest, ProposedPriceFromTheChosenLevel) {
       {"no price at all", kSell, false, 0, 0.0f, "0.001"},
   };
   for (const Case& c : cases) EXPECT_EQ(PriceText(ProposedPrice(c.side, c.own, c.k, c.d, book)), c.text) << c.what;
+  // The proposal is the three-decimal price that is shown and typed, and the quantity is computed
+  // from it: 0.870 x 1.02 = 0.8874 is proposed as 0.887.
+  EXPECT_EQ(ProposedPrice(kBuy, false, 0, 0.870f, book), 0.887f);
+  EXPECT_EQ(ProposedPrice(kSell, false, 0, 0.870f, book), 0.853f);
 }
 
 TEST(TradePanelRulesTest, AHandedOverPriceSelectsTheLevelTheListShows) {
