@@ -19,7 +19,7 @@ make_app
 
 account=trader03
 password=trade5678
-start_station "$account" "$password" --stations 1 --speed 10 --start 10:00 --warrants 20
+start_station "$account" "$password" --stations 1 --speed 10 --start 10:00 --warrants 40
 kvex_pid=
 cleanup() {
   [ -n "$kvex_pid" ] && kill "$kvex_pid" 2>/dev/null
