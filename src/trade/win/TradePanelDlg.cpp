@@ -123,14 +123,20 @@ void CTradePanelDlg::LoadSettings() {
   // FillDefaultPriceLists ran before the form: the own-side box may have changed the lists.
   FillDefaultPriceLists();
 
-  if (!read) {
-    // No saved place yet: beside the main window's top right corner.
-    RECT main{}, own{};
-    GetWindowRect(host_.MainWindow(), &main);
-    GetWindowRect(Hwnd(), &own);
-    const int x = std::max(0L, main.right - (own.right - own.left) - 40);
-    SetWindowPos(Hwnd(), nullptr, x, main.top + 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  placed_ = read;
+}
+
+// Without a saved place the panel first shows in the middle of the main window, which has its
+// final size only once it is shown.
+void CTradePanelDlg::PlaceFirstTime() {
+  if (placed_) return;
+  placed_ = true;
+  RECT main{}, own{};
+  if (!GetWindowRect(host_.MainWindow(), &main)) return;
+  GetWindowRect(Hwnd(), &own);
+  const int x = (main.left + main.right - (own.right - own.left)) / 2;
+  const int y = (main.top + main.bottom - (own.bottom - own.top)) / 2;
+  SetWindowPos(Hwnd(), nullptr, std::max(0, x), std::max(0, y), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CTradePanelDlg::FillDefaultPriceLists() {
@@ -150,7 +156,10 @@ void CTradePanelDlg::FillDefaultPriceLists() {
 
 void CTradePanelDlg::Open(OrderSide side, const std::string& code, float price, int quantity) {
   side_ = side;
-  if (!Shown()) ShowWindow(Hwnd(), SW_SHOW);
+  if (!Shown()) {
+    PlaceFirstTime();
+    ShowWindow(Hwnd(), SW_SHOW);
+  }
   if (price > 0.00001f) {
     if (const CHqSeries* w = host_.FindWarrant(code))
       SetComboSel(DefaultPriceList(),

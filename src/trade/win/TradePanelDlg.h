@@ -80,6 +80,7 @@ class CTradePanelDlg : public CSkinDialog {
 
  private:
   void LoadSettings();
+  void PlaceFirstTime();
   void FillDefaultPriceLists();
   void ApplyFace();
   void ComputePrice();
@@ -100,6 +101,7 @@ class CTradePanelDlg : public CSkinDialog {
   float price_ = 0;
   int handedOver_ = 0;
   bool filling_ = false;  // the panel itself is changing its controls
+  bool placed_ = false;   // the window has a place: from the form, or from its first showing
   StrategySettings strategy_;
 
   gdi::Brush buyBrush_;
