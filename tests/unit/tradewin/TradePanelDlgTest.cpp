@@ -160,6 +160,21 @@ TEST_F(TradePanelDlgTest, KeysStepPassOnAndTurnTheFace) {
   EXPECT_TRUE(host_.entry.asked.empty());
 }
 
+TEST_F(TradePanelDlgTest, PriceFollowsTheQuotesWhileShownAndTicked) {
+  panel_->RefreshPrice();  // hidden: nothing to follow
+  EXPECT_EQ(Text(IDC_TP_PRICE), "");
+  panel_->Open(OrderSide::kBuy, warrant_.code, 0, 0);
+  EXPECT_EQ(Text(IDC_TP_PRICE), "0.887");
+  warrant_.records.back()->price = 0.900f;
+  panel_->RefreshPrice();
+  EXPECT_EQ(Text(IDC_TP_PRICE), "0.918");
+  EXPECT_EQ(Text(IDC_TP_AMOUNT), "5141元");  // the quantity stays 5600
+  panel_->SetCheck(IDC_TP_FOLLOW, BST_UNCHECKED);
+  warrant_.records.back()->price = 1.000f;
+  panel_->RefreshPrice();
+  EXPECT_EQ(Text(IDC_TP_PRICE), "0.918");
+}
+
 TEST_F(TradePanelDlgTest, ConfirmEntersTheShownOrderAndRecordBooksWithoutEntering) {
   panel_->Open(OrderSide::kBuy, warrant_.code, 0, 0);
   panel_->SetItemText(IDC_TP_PRICE, "-0.5");
