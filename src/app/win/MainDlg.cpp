@@ -148,8 +148,8 @@ void CMainDlg::CreateCompanions() {
   quoteList_->SetFormFolder(session_.paths.folder);
   quoteList_->Create();
 
-  // Hidden until a trade request shows it; owned by this window, so it stays above it.
-  panel_ = std::make_unique<CTradePanelDlg>(*this, Hwnd());
+  // A top-level window of its own as well, topmost, hidden until a trade request shows it.
+  panel_ = std::make_unique<CTradePanelDlg>(*this, nullptr);
   panel_->SetInstance(Instance());
   panel_->SetFormFolder(session_.paths.folder);
   panel_->Create();
