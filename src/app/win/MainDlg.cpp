@@ -15,6 +15,7 @@
 #include "net/ServerFields.h"
 #include "resource.h"
 #include "storage/MessageSink.h"
+#include "trade/win/PositionDlg.h"
 
 namespace kv {
 
@@ -162,6 +163,12 @@ void CMainDlg::CreateCompanions() {
   quoteList_->SetFormFolder(session_.paths.folder);
   quoteList_->Create();
 
+  // A top-level window of its own as well, topmost, hidden until a trade request shows it.
+  panel_ = std::make_unique<CTradePanelDlg>(*this, nullptr);
+  panel_->SetInstance(Instance());
+  panel_->SetFormFolder(session_.paths.folder);
+  panel_->Create();
+
   history_ = std::make_unique<CUpgradeHistoryDlg>(session_.hints, Hwnd());
   history_->SetInstance(Instance());
   history_->SetFormFolder(session_.paths.folder);
@@ -305,6 +312,12 @@ bool CMainDlg::OnCommand(int id, int code, HWND control) {
     case kCmdQuotes:
       quoteList_->ShowAndRestore();
       return true;
+    case IDC_MAIN_BUY:
+      OneKey(OrderSide::kBuy);
+      return true;
+    case IDC_MAIN_SELL:
+      OneKey(OrderSide::kSell);
+      return true;
     case IDC_MAIN_INDICATORS:
     case kCmdIndicators:
       RunIndicatorParams();
@@ -396,12 +409,14 @@ void CMainDlg::Apply(const CycleRequests& requests) {
       case WindowRequest::kQuit:
         QuitWithMessage(requests.quitText);
         return;
-      // This window shows no warning window, chart or trade panel, and draws nothing into the
-      // side panel or the time-and-sales list: these ask for nothing here.
+      case WindowRequest::kRefreshTradePrice:
+        if (panel_) panel_->RefreshPrice();
+        break;
+      // This window shows no warning window or chart, and draws nothing into the side panel or
+      // the time-and-sales list: these ask for nothing here.
       case WindowRequest::kLocateFirstWarning:
       case WindowRequest::kRedrawChart:
       case WindowRequest::kRedrawSidePanel:
-      case WindowRequest::kRefreshTradePrice:
       case WindowRequest::kRefreshTimeSales:
         break;
     }
@@ -499,6 +514,10 @@ void CMainDlg::OnDestroy() {
     if (history_->Hwnd()) DestroyWindow(history_->Hwnd());
     history_.reset();
   }
+  if (panel_) {
+    if (panel_->Hwnd()) DestroyWindow(panel_->Hwnd());
+    panel_.reset();
+  }
   if (quoteList_) {
     if (quoteList_->Hwnd()) DestroyWindow(quoteList_->Hwnd());
     quoteList_.reset();
@@ -583,6 +602,7 @@ HWND CMainDlg::DialogOf(HWND target) const {
 }
 
 bool CMainDlg::PreTranslate(const MSG& msg) {
+  if (panel_ && panel_->Owns(msg.hwnd)) return panel_->PreTranslate(msg);
   if (!Hwnd() || DialogOf(msg.hwnd) != Hwnd()) return false;
   if (msg.message == WM_MOUSEWHEEL) {
     if (const std::optional<RowKey> key = RowKeyOfWheel(GET_WHEEL_DELTA_WPARAM(msg.wParam))) MoveRow(*key);
@@ -633,10 +653,14 @@ bool CMainDlg::RunKey(const KeyBinding& key) {
     case MainKeyAction::kWizardList:
       if (wizard_) wizard_->MoveSelection(key.row == RowKey::kUp ? -1 : 1);
       return true;
-    // Taken, so that no control of the dialog acts on them; this window enters no orders, shows no
-    // chart and opens none of these dialogs.
     case MainKeyAction::kOneKeyBuy:
+      OneKey(OrderSide::kBuy);
+      return true;
     case MainKeyAction::kOneKeySell:
+      OneKey(OrderSide::kSell);
+      return true;
+    // Taken, so that no control of the dialog acts on them; this window shows no chart and opens
+    // none of these dialogs.
     case MainKeyAction::kWarrantInfo:
     case MainKeyAction::kWarnSettings:
     case MainKeyAction::kTradeSettings:
@@ -729,7 +753,8 @@ void CMainDlg::OnTray(WPARAM id, LPARAM mouseMessage) {
 // The windows that stand on their own beside the main window; the boss key hides the ones on
 // screen with it. The order never changes while the window lives.
 std::vector<HWND> CMainDlg::BossCompanions() const {
-  return {quoteList_ ? quoteList_->Hwnd() : nullptr, history_ ? history_->Hwnd() : nullptr};
+  return {quoteList_ ? quoteList_->Hwnd() : nullptr, history_ ? history_->Hwnd() : nullptr,
+          panel_ ? panel_->Hwnd() : nullptr};
 }
 
 void CMainDlg::PressBossKey() {
@@ -797,6 +822,95 @@ void CMainDlg::LocateWarrant(const std::string& code) {
       if (quoteList_) quoteList_->SelectRow(i);
       return;
     }
+  }
+}
+
+// ---- Trading ------------------------------------------------------------------------------------
+
+OrderEntry& CMainDlg::Entry() { return orderEntry_ ? *orderEntry_ : noReplay_; }
+
+const CHqSeries* CMainDlg::FindWarrant(const std::string& code) const {
+  const CHqData* day = session_.store.dayOnShow;
+  return day && !code.empty() ? day->FindByCode(code) : nullptr;
+}
+
+// A shown panel keeps its warrant: turning it to the other side trades the warrant it shows.
+void CMainDlg::OneKey(OrderSide side) {
+  if (!panel_ || !panel_->Hwnd()) return;
+  const bool shown = panel_->Shown();
+  const CHqSeries* warrant = FindWarrant(shown ? panel_->Code() : list_.CurrentCode());
+  if (!warrant) return;
+  if (shown && panel_->Side() == side) {
+    panel_->Confirm();
+    return;
+  }
+  TradeRequest request;
+  request.warrant = warrant;
+  request.side = side;
+  request.direct = false;
+  request.automatic = false;
+  RequestTrade(request, trades_, Entry(), *this);
+}
+
+void CMainDlg::OpenPanel(const CHqSeries& warrant, OrderSide side, float price, int quantity) {
+  if (panel_ && panel_->Hwnd()) panel_->Open(side, warrant.code, price, quantity);
+}
+
+// What shows positions: the quote list's rows.
+void CMainDlg::TradeBooked() {
+  if (quoteList_) quoteList_->RedrawList();
+}
+
+// A shown panel keeps its warrant while the quote list's selection follows the quotes; only its
+// own Page Up / Page Down move it on. The move asks anew for the panel's side, so that a sell
+// proposes the next warrant's own position, not the one before.
+void CMainDlg::PanelStep(UINT vk) {
+  RunKey(MainKeyOf(static_cast<int>(vk), kModNone));
+  const CHqSeries* warrant = FindWarrant(list_.CurrentCode());
+  if (!warrant || !panel_ || !panel_->Shown()) return;
+  TradeRequest request;
+  request.warrant = warrant;
+  request.side = panel_->Side();
+  request.direct = false;
+  request.automatic = false;
+  RequestTrade(request, trades_, Entry(), *this);
+}
+
+void CMainDlg::PanelSettings() { PostMessageA(Hwnd(), WM_COMMAND, kCmdTradeSettings, 0); }
+
+// The buy-point commands act on the current warrant's position: "立即卖出" sells all of it at once
+// two per cent below the newest price, "修改参数" opens the correction, "清除买点" forgets it.
+void CMainDlg::OnQuoteChartCommand(int command) {
+  const CHqSeries* warrant = FindWarrant(list_.CurrentCode());
+  if (!warrant) return;
+  Position& position = trades_.PositionOf(warrant->code);
+  switch (command) {
+    case CHqListCtrl::kChartSell: {
+      const CHqRecord* quote = warrant->LastRecord();
+      TradeRequest request;
+      request.warrant = warrant;
+      request.side = OrderSide::kSell;
+      request.direct = true;
+      request.price = quote ? quote->price * 0.98f : 0.0f;
+      const RequestOutcome out = RequestTrade(request, trades_, Entry(), *this);
+      // The user asked for it: a sell that was not entered says why.
+      if (out.result != RequestResult::kDone && !out.order.message.empty())
+        MessageBoxA(Hwnd(), out.order.message.c_str(), kMessageCaption, MB_OK | MB_ICONWARNING);
+      return;
+    }
+    case CHqListCtrl::kChartCorrect:
+      if (position.Open()) {
+        CPositionDlg dialog(position, warrant->code, Hwnd());
+        dialog.SetInstance(Instance());
+        if (dialog.DoModal() == IDOK) TradeBooked();
+      }
+      return;
+    case CHqListCtrl::kChartClear:
+      position.Clear();
+      TradeBooked();
+      return;
+    default:
+      return;
   }
 }
 

@@ -26,6 +26,10 @@
 #include "display/HqListModel.h"
 #include "display/win/HqListDlg.h"
 #include "feed/OpeningData.h"
+#include "trade/OrderTypes.h"
+#include "trade/TradeBook.h"
+#include "trade/Trading.h"
+#include "trade/win/TradePanelDlg.h"
 #include "ui/win/BitmapButtonEx.h"
 #include "ui/win/PopupMenu.h"
 #include "ui/win/SkinDialog.h"
@@ -33,7 +37,7 @@
 
 namespace kv {
 
-class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
+class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks, public TradeDesk, public TradePanelHost {
  public:
   // Messages of the main window.
   static constexpr UINT kMsgPushed = WM_USER + 20;   // 0x414: pushes wait in the queue
@@ -60,14 +64,31 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   // The dialog whose keyboard navigation a message belongs to (this window or the quote list).
   HWND DialogOf(HWND target) const;
 
-  // HqListHost. The quote list's buy, sell and chart commands do nothing here: this window enters
-  // no orders and shows no chart.
+  // HqListHost (and TradePanelHost's MainWindow). The quote list's buy and sell are F1 and F2; its
+  // buy-point commands sell at once, correct or clear the position of the current warrant.
   HWND MainWindow() const override { return Hwnd(); }
   void OnQuoteSelectionChanged() override;
   void OnQuoteListKey(UINT vk) override;
-  void OnQuoteBuy() override {}
-  void OnQuoteSell() override {}
-  void OnQuoteChartCommand(int command) override {}
+  void OnQuoteBuy() override { OneKey(OrderSide::kBuy); }
+  void OnQuoteSell() override { OneKey(OrderSide::kSell); }
+  void OnQuoteChartCommand(int command) override;
+
+  // The replay of orders into the broker's program. Until one is set, orders to be entered fail
+  // with a reason the user sees, and record-only orders are booked.
+  void SetOrderEntry(std::unique_ptr<OrderEntry> entry) { orderEntry_ = std::move(entry); }
+
+  // TradeDesk
+  void OpenPanel(const CHqSeries& warrant, OrderSide side, float price, int quantity) override;
+  void TradeBooked() override;
+
+  // TradePanelHost
+  OrderEntry& Entry() override;
+  TradeBook& Book() override { return trades_; }
+  const CHqSeries* FindWarrant(const std::string& code) const override;
+  void PanelStep(UINT vk) override;
+  void PanelAsk(OrderSide side) override { OneKey(side); }
+  void PanelTraded() override { TradeBooked(); }
+  void PanelSettings() override;
 
   // NewDayHooks
   void ClearLiveLists() override;
@@ -116,6 +137,8 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   void ShowAbout();
   void OpenPage(int page);
   void UpdateStateLabels();
+  // F1 / F2: confirms a shown panel of that side, else opens the panel for the current warrant.
+  void OneKey(OrderSide side);
 
   // Hot keys, tray icon and keyboard wizard.
   void OnHotKey(LPARAM parameter);
@@ -140,6 +163,11 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   std::unique_ptr<CKeyWizardDlg> wizard_;
   CSystemIcon tray_;
   BossKey boss_;
+  std::unique_ptr<CTradePanelDlg> panel_;
+
+  TradeBook trades_;
+  std::unique_ptr<OrderEntry> orderEntry_;
+  NoReplayEntry noReplay_;
 
   CBitmapButtonEx buttons_[std::size(kSkinnedButtons)];
   bool confirmExit_ = true;
