@@ -20,6 +20,7 @@
 #include "base/Progress.h"
 #include "dialogs/main.h"
 #include "display/HqListModel.h"
+#include "display/win/ChartWnd.h"
 #include "display/win/HqListDlg.h"
 #include "feed/OpeningData.h"
 #include "ui/win/BitmapButtonEx.h"
@@ -55,7 +56,7 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   HWND DialogOf(HWND target) const;
 
   // HqListHost. The quote list's buy, sell and chart commands do nothing here: this window enters
-  // no orders and shows no chart.
+  // no orders and keeps no buy points.
   HWND MainWindow() const override { return Hwnd(); }
   void OnQuoteSelectionChanged() override;
   void OnQuoteListKey(UINT vk) override;
@@ -106,6 +107,12 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   void OpenPage(int page);
   void UpdateStateLabels();
 
+  // The chart: its options copied from the controls, its saved settings, a redraw.
+  void ApplyChartOptions();
+  void LoadChartSettings();
+  void SaveChartSettings();
+  void RedrawChart();
+
   ClientSession& session_;
   ProgressSink& progress_;
 
@@ -113,6 +120,7 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   std::unique_ptr<LiveSession> live_;
   std::unique_ptr<CHqListDlg> quoteList_;
   std::unique_ptr<CUpgradeHistoryDlg> history_;
+  std::unique_ptr<CChartWnd> chart_;
 
   CBitmapButtonEx buttons_[std::size(kSkinnedButtons)];
   bool confirmExit_ = true;
