@@ -250,6 +250,28 @@ TEST(MainRules, ChartSwitchesCarryTheirOptions) {
   EXPECT_FALSE(IsChartSwitch(1269));
 }
 
+// Part 4.2's table of options: each hidden check box of the main window and the option it sets.
+TEST(MainRules, ChartSwitchesAreThePartsCheckBoxes) {
+  const struct {
+    int id;
+    bool ChartOptions::*field;
+  } table[] = {
+      {1170, &ChartOptions::showAvgLine},     {1163, &ChartOptions::showMa1},     {1164, &ChartOptions::showMa2},
+      {1165, &ChartOptions::showMa3},         {1203, &ChartOptions::candles},     {1204, &ChartOptions::macdOverlay},
+      {1208, &ChartOptions::showPane2},       {1213, &ChartOptions::showPane3},   {1214, &ChartOptions::showPane4},
+      {1171, &ChartOptions::showIndexSh},     {1173, &ChartOptions::showIndexSz}, {1172, &ChartOptions::showIndexWarrant},
+      {1174, &ChartOptions::showStock},       {1262, &ChartOptions::colourLine},  {1263, &ChartOptions::threeDayCandles},
+  };
+  ASSERT_EQ(ChartSwitchControls().size(), std::size(table));
+  for (const auto& row : table) {
+    const ChartSwitchControl* found = nullptr;
+    for (const ChartSwitchControl& c : ChartSwitchControls())
+      if (c.id == row.id) found = &c;
+    ASSERT_NE(found, nullptr) << row.id;
+    EXPECT_TRUE(found->field == row.field) << row.id;
+  }
+}
+
 TEST(MainRules, ChartChoicesAndSettings) {
   struct Case {
     ChartChoices choices;

@@ -110,6 +110,29 @@ TEST(ChartAxis, PracticalModeAtTenFiveEndsAtTenTwenty) {
   EXPECT_EQ(open.x, right.x - 200);
 }
 
+// Before the first warrant record of a day there is no composite index list to read the newest
+// second from: the axis is drawn as at second 0.
+TEST(ChartAxis, NoCompositeIndexYetTakesTheOpen) {
+  QuoteMarket m;
+  m.AddCatalogue("sh580009", "W", "sh600009");
+  CHqData& day = m.AddDay("2024-03-05");
+  QuoteMarket::AddSeries(day, "sh000001", "SH", 3000.0f);
+  QuoteMarket::AddSeries(day, "sz399001", "SZ", 10000.0f);
+  QuoteMarket::AddSeries(day, "sh580009", "W", 1.0f);
+  ASSERT_EQ(day.composite, nullptr);
+  struct Case {
+    int mode, period, extent;
+  } cases[] = {{kModePractical, 30, 600}, {kModePractical, 120, 1800}, {kModeHalfDay, 30, 7200}, {kModeOneDay, 30, 14400}};
+  for (const Case& c : cases) {
+    ChartModel model;
+    model.Build(SourceOf(m.store, "sh580009"), Options(c.mode, c.period), 800, 600);
+    EXPECT_EQ(model.Extent(), c.extent) << c.mode;
+    ASSERT_FALSE(model.Slots().empty());
+    EXPECT_EQ(model.Slots().front().second, c.extent);
+    EXPECT_EQ(model.Slots().back().second, 0);
+  }
+}
+
 TEST(ChartAxis, HalfDayAtOneThirtyShowsHalfPastElevenToThree) {
   ChartMarket m;
   m.AddTradingDay("2024-03-05", 9000, 0);
