@@ -1,6 +1,7 @@
 #include "app/MainRules.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "base/Number.h"
 
@@ -333,6 +334,53 @@ const std::vector<MainSwitch>& MainSwitches() {
 std::vector<int> MarketLinesToTurnOn(bool market, bool shenzhen, bool warrantIndex, bool stock) {
   if (market || shenzhen || warrantIndex || stock) return {};
   return {1171};
+}
+
+const std::vector<ChartSwitchControl>& ChartSwitchControls() {
+  static const std::vector<ChartSwitchControl> controls = {
+      {1170, &ChartOptions::showAvgLine},     {1163, &ChartOptions::showMa1},
+      {1164, &ChartOptions::showMa2},         {1165, &ChartOptions::showMa3},
+      {1203, &ChartOptions::candles},         {1204, &ChartOptions::macdOverlay},
+      {1208, &ChartOptions::showPane2},       {1213, &ChartOptions::showPane3},
+      {1214, &ChartOptions::showPane4},       {1262, &ChartOptions::colourLine},
+      {1263, &ChartOptions::threeDayCandles}, {1171, &ChartOptions::showIndexSh},
+      {1173, &ChartOptions::showIndexSz},     {1172, &ChartOptions::showIndexWarrant},
+      {1174, &ChartOptions::showStock},
+  };
+  return controls;
+}
+
+bool IsChartSwitch(int id) {
+  for (const ChartSwitchControl& c : ChartSwitchControls())
+    if (c.id == id) return true;
+  return false;
+}
+
+void ApplyChartChoices(ChartOptions& o, const ChartChoices& c) {
+  if (c.trend >= 0) o.mode = std::min(c.trend, static_cast<int>(kModeThreeDays));
+  if (const int seconds = PeriodSeconds(c.periodText)) o.period = NormalPeriod(seconds);
+  if (c.indicator >= 0) o.indicator = std::min(c.indicator, static_cast<int>(kIndicatorBoll));
+  if (c.overlay >= 0) o.overlay = std::min(c.overlay, 4);
+  if (c.overlayIndex >= 0) o.currentOverlay = std::min(c.overlayIndex, 3);
+}
+
+void ApplyChartSettings(ChartOptions& o, const std::string& zoomText, const std::string (&ratioTexts)[3]) {
+  o.zoom = ClampZoom(DecimalPrefix(zoomText));
+  o.pane2Ratio = RealPrefix(ratioTexts[0]);
+  o.pane3Ratio = RealPrefix(ratioTexts[1]);
+  o.pane4Ratio = RealPrefix(ratioTexts[2]);
+}
+
+std::string ChartZoomText(const ChartOptions& o) { return std::to_string(o.zoom); }
+
+std::string ChartRatioText(double ratio) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", ratio);
+  return buf;
+}
+
+double ChartRatioOf(const ChartOptions& o, int pane) {
+  return pane == 0 ? o.pane2Ratio : pane == 1 ? o.pane3Ratio : o.pane4Ratio;
 }
 
 std::string ShortcutKeysText() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "display/ChartModel.h"
 #include "ui/Geometry.h"
 
 namespace kv {
@@ -226,6 +227,39 @@ const std::vector<MainSwitch>& MainSwitches();
 // The four lines of the market pane (大盘 1171, 深盘 1173, 权指 1172, 正股 1174): when none of them
 // is on after loading, the first one is turned on. Ids of the lines to switch on.
 std::vector<int> MarketLinesToTurnOn(bool market, bool shenzhen, bool warrantIndex, bool stock);
+
+// ---- The chart's options kept in the main window's controls -------------------------------------
+
+// A hidden check box of the main window and the chart switch it carries.
+struct ChartSwitchControl {
+  int id;
+  bool ChartOptions::*field;
+};
+const std::vector<ChartSwitchControl>& ChartSwitchControls();
+bool IsChartSwitch(int id);
+
+// The choice boxes as the chart takes them: the trend (1207) is the mode, the period's text (1205)
+// its seconds, then the indicator (1210), the overlay (1212) and the market pane's series (1253).
+// A choice with nothing selected (-1) leaves its option as it is.
+struct ChartChoices {
+  int trend = -1;
+  std::string periodText;
+  int indicator = -1;
+  int overlay = -1;
+  int overlayIndex = -1;
+};
+void ApplyChartChoices(ChartOptions& o, const ChartChoices& choices);
+
+// The hidden edits that keep the chart's settings over a restart: 1201 the zoom ("%d"), 1215,
+// 1218 and 1219 the shares of panes 2, 3 and 4 ("%g").
+inline constexpr int kChartZoomEdit = 1201;
+inline constexpr int kChartRatioEdits[3] = {1215, 1218, 1219};
+// Reads them into o (a ratio that is no number reads as 0, which a switched-on pane replaces by
+// its default when the chart draws).
+void ApplyChartSettings(ChartOptions& o, const std::string& zoomText, const std::string (&ratioTexts)[3]);
+std::string ChartZoomText(const ChartOptions& o);
+std::string ChartRatioText(double ratio);
+double ChartRatioOf(const ChartOptions& o, int pane);  // pane 0, 1, 2: panes 2, 3, 4
 
 // ---- Texts --------------------------------------------------------------------------------------
 

@@ -45,11 +45,12 @@ constexpr int kPageHome = wire::Handshake::kHomePage;
 constexpr int kPageHelp = wire::Handshake::kHelpPage;
 constexpr int kPageService = wire::Handshake::kServicePage;
 
-// Shown and disabled: this window has no chart to zoom or draw on and no warning, details, trader
+// Shown and disabled: this window draws no lines on the chart and has no warning, details, trader
 // or preset window to open.
-constexpr int kDisabledControls[] = {IDC_MAIN_ZOOM_IN, IDC_MAIN_ZOOM_OUT,  IDC_MAIN_WARNINGS,
-                                     IDC_MAIN_DETAILS, IDC_MAIN_TRADER,    IDC_MAIN_PRESETS,
-                                     IDC_MAIN_DRAW_LINE, IDC_MAIN_DELETE_LINES};
+constexpr int kDisabledControls[] = {IDC_MAIN_WARNINGS, IDC_MAIN_DETAILS,   IDC_MAIN_TRADER,
+                                     IDC_MAIN_PRESETS,  IDC_MAIN_DRAW_LINE, IDC_MAIN_DELETE_LINES};
+static_assert(IDC_MAIN_CHART_INT == kChartZoomEdit && IDC_MAIN_CHART_REAL1 == kChartRatioEdits[0] &&
+              IDC_MAIN_CHART_REAL2 == kChartRatioEdits[1] && IDC_MAIN_CHART_REAL3 == kChartRatioEdits[2]);
 
 struct ChoiceControl {
   int id;
@@ -183,6 +184,9 @@ void CMainDlg::CreateCompanions() {
   wizard_->SetInstance(Instance());
   wizard_->Create();
   wizard_->onTake = [this] { TakeWizardSelection(); };
+
+  chart_ = std::make_unique<CChartWnd>(session_.store, list_);
+  chart_->Create(Hwnd(), IDC_MAIN_CHART, Instance());
 }
 
 void CMainDlg::SetUpControls() {
@@ -228,6 +232,8 @@ void CMainDlg::LoadSettings() {
     SetCheck(id, BST_CHECKED);
   SetCheck(IDC_MAIN_AUTO_TRADE, BST_UNCHECKED);  // automatic trading is off at every start
   UpdateStateLabels();
+  LoadChartSettings();
+  ApplyChartOptions();
 }
 
 void CMainDlg::FillDayListControl() {
@@ -290,13 +296,27 @@ bool CMainDlg::OnCommand(int id, int code, HWND control) {
     Apply(live_->SelectDay(index));
     return true;
   }
-  // The other choices stay in their controls and go with the form; only the chart position moves
-  // anything here.
+  // The chart position moves the windows; every other choice goes to the chart.
   if (code == CBN_SELCHANGE) {
-    if (id == IDC_MAIN_POSITION) LayOut();
+    if (id == IDC_MAIN_POSITION) {
+      LayOut();
+    } else {
+      ApplyChartOptions();
+      RedrawChart();
+    }
     return true;
   }
   if (control && code != BN_CLICKED) return false;
+  if (IsChartSwitch(id) && control) {
+    ApplyChartOptions();
+    RedrawChart();
+    return true;
+  }
+  if ((id == IDC_MAIN_ZOOM_IN || id == IDC_MAIN_ZOOM_OUT) && chart_) {
+    chart_->SetZoom(chart_->options.zoom + (id == IDC_MAIN_ZOOM_IN ? 1 : -1));
+    RedrawChart();
+    return true;
+  }
   if (const int control = SwitchOfCommand(id)) {
     if (SwitchAvailable(id)) ToggleSwitch(control);
     return true;
@@ -412,10 +432,12 @@ void CMainDlg::Apply(const CycleRequests& requests) {
       case WindowRequest::kRefreshTradePrice:
         if (panel_) panel_->RefreshPrice();
         break;
-      // This window shows no warning window or chart, and draws nothing into the side panel or
-      // the time-and-sales list: these ask for nothing here.
-      case WindowRequest::kLocateFirstWarning:
       case WindowRequest::kRedrawChart:
+        RedrawChart();
+        break;
+      // This window shows no warning window, and draws nothing into the side panel or the
+      // time-and-sales list: these ask for nothing here.
+      case WindowRequest::kLocateFirstWarning:
       case WindowRequest::kRedrawSidePanel:
       case WindowRequest::kRefreshTimeSales:
         break;
@@ -425,6 +447,7 @@ void CMainDlg::Apply(const CycleRequests& requests) {
 
 void CMainDlg::OnQuoteSelectionChanged() {
   SetItemText(IDC_MAIN_CODE, list_.CurrentCode());
+  RedrawChart();
   InvalidateRect(Hwnd(), nullptr, FALSE);
 }
 
@@ -503,6 +526,9 @@ void CMainDlg::OnClose() {
 }
 
 void CMainDlg::OnDestroy() {
+  // The chart goes first: it reads the store that closing frees.
+  SaveChartSettings();
+  chart_.reset();
   live_->Close();
   KillTimer(Hwnd(), kTimerId);
   KillTimer(Hwnd(), kRaiseTimerId);
@@ -522,7 +548,6 @@ void CMainDlg::OnDestroy() {
     if (quoteList_->Hwnd()) DestroyWindow(quoteList_->Hwnd());
     quoteList_.reset();
   }
-  // IDC_MAIN_CHART_INT and IDC_MAIN_CHART_REAL1 to 3 are saved as they were loaded.
   if (settingsLoaded_) SaveForm(false);
   PostQuitMessage(0);
 }
@@ -550,6 +575,10 @@ void CMainDlg::LayOut() {
     ShowWindow(panel, SW_SHOWNA);
     ShowWindow(sales, SW_SHOWNA);
   }
+  if (chart_ && chart_->Hwnd()) {
+    const UiRect& c = layout.chart;
+    MoveWindow(chart_->Hwnd(), c.left, c.top, c.Width(), c.Height(), TRUE);
+  }
   InvalidateRect(Hwnd(), nullptr, TRUE);
 }
 
@@ -561,6 +590,39 @@ void CMainDlg::UpdateStateLabels() {
 void CMainDlg::ToggleSwitch(int id) {
   SetCheck(id, GetCheck(id) ? BST_UNCHECKED : BST_CHECKED);
   UpdateStateLabels();
+  if (IsChartSwitch(id)) {
+    ApplyChartOptions();
+    RedrawChart();
+  }
+}
+
+void CMainDlg::ApplyChartOptions() {
+  const int trend = GetComboSel(IDC_MAIN_TREND);
+  const bool zoom = ZoomEnabled(trend);
+  EnableWindow(Item(IDC_MAIN_ZOOM_IN), zoom);
+  EnableWindow(Item(IDC_MAIN_ZOOM_OUT), zoom);
+  if (!chart_) return;
+  ChartOptions& o = chart_->options;
+  for (const ChartSwitchControl& c : ChartSwitchControls()) o.*c.field = GetCheck(c.id) != 0;
+  ApplyChartChoices(o, {trend, GetItemText(IDC_MAIN_PERIOD), GetComboSel(IDC_MAIN_INDICATOR),
+                        GetComboSel(IDC_MAIN_OVERLAY), GetComboSel(IDC_MAIN_OVERLAY_INDEX)});
+}
+
+void CMainDlg::LoadChartSettings() {
+  if (!chart_) return;
+  const std::string ratios[3] = {GetItemText(kChartRatioEdits[0]), GetItemText(kChartRatioEdits[1]),
+                                 GetItemText(kChartRatioEdits[2])};
+  ApplyChartSettings(chart_->options, GetItemText(kChartZoomEdit), ratios);
+}
+
+void CMainDlg::SaveChartSettings() {
+  if (!chart_ || !settingsLoaded_) return;
+  SetItemText(kChartZoomEdit, ChartZoomText(chart_->options));
+  for (int i = 0; i < 3; ++i) SetItemText(kChartRatioEdits[i], ChartRatioText(ChartRatioOf(chart_->options, i)));
+}
+
+void CMainDlg::RedrawChart() {
+  if (chart_) chart_->Redraw();
 }
 
 void CMainDlg::StepChoice(ChoiceKey k) {
@@ -568,6 +630,8 @@ void CMainDlg::StepChoice(ChoiceKey k) {
   const int next = NextChoice(k, GetComboSel(id), GetComboCount(id));
   if (next < 0 || next == GetComboSel(id)) return;
   SetComboSel(id, next);
+  ApplyChartOptions();
+  RedrawChart();
 }
 
 void CMainDlg::MoveRow(RowKey key) {
@@ -698,7 +762,7 @@ void CMainDlg::ShowSwitchMenu() {
 }
 
 void CMainDlg::RunIndicatorParams() {
-  RunIndicatorParamLoop(Hwnd(), Instance(), session_.store, progress_, [this] { InvalidateRect(Hwnd(), nullptr, FALSE); });
+  RunIndicatorParamLoop(Hwnd(), Instance(), session_.store, progress_, [this] { RedrawChart(); });
 }
 
 void CMainDlg::ShowShortcutKeys() {
@@ -856,9 +920,10 @@ void CMainDlg::OpenPanel(const CHqSeries& warrant, OrderSide side, float price, 
   if (panel_ && panel_->Hwnd()) panel_->Open(side, warrant.code, price, quantity);
 }
 
-// What shows positions: the quote list's rows.
+// What shows positions: the quote list's rows and the chart.
 void CMainDlg::TradeBooked() {
   if (quoteList_) quoteList_->RedrawList();
+  RedrawChart();
 }
 
 // A shown panel keeps its warrant while the quote list's selection follows the quotes; only its

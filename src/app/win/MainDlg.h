@@ -24,6 +24,7 @@
 #include "base/Progress.h"
 #include "dialogs/main.h"
 #include "display/HqListModel.h"
+#include "display/win/ChartWnd.h"
 #include "display/win/HqListDlg.h"
 #include "feed/OpeningData.h"
 #include "trade/OrderTypes.h"
@@ -152,6 +153,12 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks, publ
   void TakeWizardSelection();
   void LocateWarrant(const std::string& code);
 
+  // The chart: its options copied from the controls, its saved settings, a redraw.
+  void ApplyChartOptions();
+  void LoadChartSettings();
+  void SaveChartSettings();
+  void RedrawChart();
+
   ClientSession& session_;
   ProgressSink& progress_;
 
@@ -168,6 +175,8 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks, publ
   TradeBook trades_;
   std::unique_ptr<OrderEntry> orderEntry_;
   NoReplayEntry noReplay_;
+
+  std::unique_ptr<CChartWnd> chart_;
 
   CBitmapButtonEx buttons_[std::size(kSkinnedButtons)];
   bool confirmExit_ = true;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 namespace kv {
@@ -277,6 +278,88 @@ TEST(MainRules, MarketPaneKeepsAtLeastOneLine) {
   EXPECT_EQ(MarketLinesToTurnOn(false, false, false, false), std::vector<int>{1171});
   EXPECT_TRUE(MarketLinesToTurnOn(false, true, false, false).empty());
   EXPECT_TRUE(MarketLinesToTurnOn(false, false, false, true).empty());
+}
+
+// Every saved switch of the chart reaches its option, and the defaults of the saved switches are
+// the chart's own defaults.
+TEST(MainRules, ChartSwitchesCarryTheirOptions) {
+  std::set<int> saved;
+  for (const MainSwitch& s : MainSwitches()) saved.insert(s.id);
+  const ChartOptions defaults;
+  for (const ChartSwitchControl& c : ChartSwitchControls()) {
+    EXPECT_TRUE(saved.count(c.id)) << c.id;
+    EXPECT_TRUE(IsChartSwitch(c.id));
+    for (const MainSwitch& s : MainSwitches()) {
+      if (s.id == c.id) {
+        EXPECT_EQ(defaults.*c.field, s.defaultOn != 0) << s.id;
+      }
+    }
+    ChartOptions o;
+    o.*c.field = !(o.*c.field);
+    EXPECT_NE(o.*c.field, defaults.*c.field);
+  }
+  EXPECT_FALSE(IsChartSwitch(1270));  // strategy sell is no chart switch
+  EXPECT_FALSE(IsChartSwitch(1269));
+}
+
+// Part 4.2's table of options: each hidden check box of the main window and the option it sets.
+TEST(MainRules, ChartSwitchesAreThePartsCheckBoxes) {
+  const struct {
+    int id;
+    bool ChartOptions::*field;
+  } table[] = {
+      {1170, &ChartOptions::showAvgLine},     {1163, &ChartOptions::showMa1},     {1164, &ChartOptions::showMa2},
+      {1165, &ChartOptions::showMa3},         {1203, &ChartOptions::candles},     {1204, &ChartOptions::macdOverlay},
+      {1208, &ChartOptions::showPane2},       {1213, &ChartOptions::showPane3},   {1214, &ChartOptions::showPane4},
+      {1171, &ChartOptions::showIndexSh},     {1173, &ChartOptions::showIndexSz}, {1172, &ChartOptions::showIndexWarrant},
+      {1174, &ChartOptions::showStock},       {1262, &ChartOptions::colourLine},  {1263, &ChartOptions::threeDayCandles},
+  };
+  ASSERT_EQ(ChartSwitchControls().size(), std::size(table));
+  for (const auto& row : table) {
+    const ChartSwitchControl* found = nullptr;
+    for (const ChartSwitchControl& c : ChartSwitchControls())
+      if (c.id == row.id) found = &c;
+    ASSERT_NE(found, nullptr) << row.id;
+    EXPECT_TRUE(found->field == row.field) << row.id;
+  }
+}
+
+TEST(MainRules, ChartChoicesAndSettings) {
+  struct Case {
+    ChartChoices choices;
+    int mode, period, indicator, overlay, currentOverlay;
+  } cases[] = {
+      {{0, "30秒", 0, 0, 0}, 0, 30, 0, 0, 0},
+      {{5, "120秒", 3, 4, 3}, 5, 120, 3, 4, 3},
+      {{2, "90秒", 2, 1, 2}, 2, 90, 2, 1, 2},
+      {{-1, "", -1, -1, -1}, 2, 30, 1, 0, 0},  // nothing selected: the options stay
+  };
+  for (const Case& c : cases) {
+    ChartOptions o;
+    ApplyChartChoices(o, c.choices);
+    EXPECT_EQ(o.mode, c.mode);
+    EXPECT_EQ(o.period, c.period);
+    EXPECT_EQ(o.indicator, c.indicator);
+    EXPECT_EQ(o.overlay, c.overlay);
+    EXPECT_EQ(o.currentOverlay, c.currentOverlay);
+  }
+
+  // The saved zoom and ratios come back as they were written.
+  ChartOptions o;
+  const std::string ratios[3] = {"0.3", "0.125", "nan"};
+  ApplyChartSettings(o, "9", ratios);
+  EXPECT_EQ(o.zoom, 7);
+  EXPECT_DOUBLE_EQ(o.pane2Ratio, 0.3);
+  EXPECT_DOUBLE_EQ(o.pane3Ratio, 0.125);
+  EXPECT_DOUBLE_EQ(o.pane4Ratio, 0.0);  // no number: the default once the pane is drawn
+  ApplyPaneSwitches(o);
+  EXPECT_DOUBLE_EQ(o.pane4Ratio, kDefaultPane4Ratio);
+  EXPECT_EQ(ChartRatioText(ChartRatioOf(o, 0)), "0.3");
+  EXPECT_EQ(ChartRatioText(ChartRatioOf(o, 2)), "0.18");
+  EXPECT_EQ(ChartZoomText(o), "7");
+  const std::string empty[3] = {"", "", ""};
+  ApplyChartSettings(o, "", empty);
+  EXPECT_EQ(o.zoom, 2);
 }
 
 TEST(MainRules, ShortcutBoxIsTwentyOneLinesOfFortyFourBytes) {
