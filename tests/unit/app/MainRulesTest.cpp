@@ -302,7 +302,7 @@ TEST(MainRules, ChartSwitchesCarryTheirOptions) {
   EXPECT_FALSE(IsChartSwitch(1269));
 }
 
-// Part 4.2's table of options: each hidden check box of the main window and the option it sets.
+// The chart's table of options: each hidden check box of the main window and the option it sets.
 TEST(MainRules, ChartSwitchesAreThePartsCheckBoxes) {
   const struct {
     int id;
