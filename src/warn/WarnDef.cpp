@@ -284,7 +284,11 @@ int WarnDefList::Normalise(WarnDef& def) const {
   def.rebuySeconds = std::clamp(def.rebuySeconds, 0, WarnDef::kMaxRebuySeconds);
   if (def.buyQuantity < 0) def.buyQuantity = 0;
   if (def.buyUnit != 1) def.buyUnit = 0;
-  def.sellPercent = SellPercentOf(def.sellPercent);
+  if (def.autoSell) {
+    def.sellPercent = SellPercentOf(def.sellPercent);
+  } else if (!(def.sellPercent >= 0.0f && def.sellPercent <= 100.0f)) {
+    def.sellPercent = 0;
+  }
   def.colour &= 0x00FFFFFFu;
   if (def.type < kWarnUser || def.type > kWarnEscape) def.type = kWarnUser;
   for (int* flag : {&def.inUse, &def.rankOn, &def.kdjOn, &def.bollOn, &def.chartMark, &def.speakerOn, &def.wavOn,

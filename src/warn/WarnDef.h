@@ -84,7 +84,7 @@ struct WarnDef {
   int buyUnit;            // AB_UN: 0 shares, 1 yuan
   int rebuySeconds;       // AB_MN: 0..kMaxRebuySeconds; 0 only once the holding is sold
   int autoSell;           // AS_UD flag
-  float sellPercent;      // AS_PR: above 0, at most 100
+  float sellPercent;      // AS_PR: percent of the holding, 0..100 (above 0 with automatic sell)
 
   // Monotonic clock reading (ms) of the last firing; not stored.
   std::int64_t lastFired = kNeverFired;
