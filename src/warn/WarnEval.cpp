@@ -115,7 +115,7 @@ bool Crossing(int mode, T a0, T b0, T a, T b) {
 // A line of the price chart; false when the choice names none. isAverage: the line is an
 // average, which reads 0 until its period is covered.
 bool PriceLine(const CHqRecord& r, int which, bool lineB, float& out, bool& isAverage) {
-  const int k = lineB ? which + 1 : which;  // line B's choices start one line later
+  const int k = lineB ? which + 1 : which;  // line B's choices are shifted by one line
   isAverage = k != 0;
   switch (k) {
     case 0: out = r.price; return true;
