@@ -14,6 +14,7 @@
 #include "net/ClientVersion.h"
 #include "net/ServerFields.h"
 #include "storage/MessageSink.h"
+#include "warn/win/WarnSetDlg.h"
 
 namespace kv {
 
@@ -41,11 +42,10 @@ constexpr int kPageHome = wire::Handshake::kHomePage;
 constexpr int kPageHelp = wire::Handshake::kHelpPage;
 constexpr int kPageService = wire::Handshake::kServicePage;
 
-// Shown and disabled: this window has no chart to zoom or draw on and no warning, details, trader
-// or preset window to open.
-constexpr int kDisabledControls[] = {IDC_MAIN_ZOOM_IN, IDC_MAIN_ZOOM_OUT,  IDC_MAIN_WARNINGS,
-                                     IDC_MAIN_DETAILS, IDC_MAIN_TRADER,    IDC_MAIN_PRESETS,
-                                     IDC_MAIN_DRAW_LINE, IDC_MAIN_DELETE_LINES};
+// Shown and disabled: this window has no chart to zoom or draw on and no details or trader window
+// to open.
+constexpr int kDisabledControls[] = {IDC_MAIN_ZOOM_IN, IDC_MAIN_ZOOM_OUT,  IDC_MAIN_DETAILS,
+                                     IDC_MAIN_TRADER,  IDC_MAIN_DRAW_LINE, IDC_MAIN_DELETE_LINES};
 
 struct ChoiceControl {
   int id;
@@ -96,11 +96,14 @@ CMainDlg::CMainDlg(ClientSession& session, ProgressSink& progress, HINSTANCE ins
       session_(session),
       progress_(progress),
       list_(session.store),
+      warnEngine_(warnDefs_, session.store, warnLines_, trayFlash_, alarms_),
       live_(LiveSession::ForStation(session, list_, progress, *this, [this] {
         if (HWND h = Hwnd()) PostMessageA(h, kMsgPushed, 0, 0);
       })) {
   SetInstance(instance);
   SetFormFolder(session.paths.folder);
+  warnEngine_.SetWatchFilter([this](const std::string& code) { return list_.Watched(code); });
+  live_->AddEngine(warnEngine_);
 }
 
 // The live session goes after the window: its receive thread ends with it.
@@ -117,6 +120,7 @@ BOOL CMainDlg::OnInitDialog() {
   SetUpControls();
   const bool showHistory = history_->Hwnd() && history_->ShowAtStart(session_.newHints);
   LoadSettings();
+  LoadWarnings();
 
   live_->FillDayList();
   FillDayListControl();
@@ -135,6 +139,8 @@ BOOL CMainDlg::OnInitDialog() {
   LayOut();
   if (showHistory) history_->CentreAndShow();
   quoteList_->ShowNoActivate();
+  warnWnd_->ShowNoActivate();
+  sound_.Start();
   SetTimer(Hwnd(), kTimerId, kTimerMs, nullptr);
   return FALSE;
 }
@@ -146,6 +152,7 @@ void CMainDlg::CreateCompanions() {
   quoteList_->SetInstance(Instance());
   quoteList_->SetFormFolder(session_.paths.folder);
   quoteList_->Create();
+  CreateWarningWindow();
 
   history_ = std::make_unique<CUpgradeHistoryDlg>(session_.hints, Hwnd());
   history_->SetInstance(Instance());
@@ -270,6 +277,14 @@ bool CMainDlg::OnCommand(int id, int code, HWND control) {
     case kCmdQuotes:
       quoteList_->ShowAndRestore();
       return true;
+    case IDC_MAIN_WARNINGS:
+    case kCmdWarnings:
+      ShowWarningWindow();
+      return true;
+    case IDC_MAIN_PRESETS:
+    case kCmdWarnSettings:
+      RunWarnSettings();
+      return true;
     case IDC_MAIN_INDICATORS:
     case kCmdIndicators:
       RunIndicatorParams();
@@ -342,6 +357,7 @@ HBRUSH CMainDlg::OnCtlColor(HDC dc, HWND control, UINT msg) {
 // ---- Update cycle -------------------------------------------------------------------------------
 
 void CMainDlg::Apply(const CycleRequests& requests) {
+  FollowWarningLines();
   for (WindowRequest r : requests.list) {
     switch (r) {
       case WindowRequest::kDayListChanged:
@@ -359,9 +375,13 @@ void CMainDlg::Apply(const CycleRequests& requests) {
       case WindowRequest::kQuit:
         QuitWithMessage(requests.quitText);
         return;
-      // This window shows no warning window, chart or trade panel, and draws nothing into the
-      // side panel or the time-and-sales list: these ask for nothing here.
+      // Option 1296: the newest line is selected and its warrant located, without bringing this
+      // window forward (the focus may be the broker's program's).
       case WindowRequest::kLocateFirstWarning:
+        if (warnWnd_) LocateWarning(warnWnd_->SelectNewest());
+        break;
+      // This window shows no chart or trade panel, and draws nothing into the side panel or the
+      // time-and-sales list: these ask for nothing here.
       case WindowRequest::kRedrawChart:
       case WindowRequest::kRedrawSidePanel:
       case WindowRequest::kRefreshTradePrice:
@@ -376,8 +396,13 @@ void CMainDlg::OnQuoteSelectionChanged() {
   InvalidateRect(Hwnd(), nullptr, FALSE);
 }
 
+// A new trading day: the lines of the day before go with its quotes.
 void CMainDlg::ClearLiveLists() {
   SendMessageA(Item(IDC_MAIN_TIME_SALES), LB_SETCOUNT, 0, 0);
+  warnLines_.Clear();
+  linesShown_ = 0;
+  if (warnWnd_) warnWnd_->LinesReset();
+  if (!session_.store.days.empty()) warnDay_ = session_.store.days.front()->dateText;
 }
 
 // The wait of a new day's spread: the windows keep painting, nothing else runs in between.
@@ -404,6 +429,7 @@ void CMainDlg::OnTimer(UINT_PTR id) {
     PostMessageA(Hwnd(), kMsgSilence, 0, 0);
     return;
   }
+  TickWarnings();
   if (raiseOnFirstTick_) {
     raiseOnFirstTick_ = false;
     RaiseQuoteList();
@@ -451,12 +477,19 @@ void CMainDlg::OnClose() {
 }
 
 void CMainDlg::OnDestroy() {
-  live_->Close();
+  SaveWarningLines();
   KillTimer(Hwnd(), kTimerId);
+  sound_.Stop();
+  live_->Close();
   KillTimer(Hwnd(), kRaiseTimerId);
   if (history_) {
     if (history_->Hwnd()) DestroyWindow(history_->Hwnd());
     history_.reset();
+  }
+  // The warning window first: docked, it is a child of the quote list window.
+  if (warnWnd_) {
+    if (warnWnd_->Hwnd()) DestroyWindow(warnWnd_->Hwnd());
+    warnWnd_.reset();
   }
   if (quoteList_) {
     if (quoteList_->Hwnd()) DestroyWindow(quoteList_->Hwnd());
@@ -538,6 +571,8 @@ HWND CMainDlg::DialogOf(HWND target) const {
   if (Hwnd() && (target == Hwnd() || IsChild(Hwnd(), target))) return Hwnd();
   if (quoteList_ && quoteList_->Hwnd() && (target == quoteList_->Hwnd() || IsChild(quoteList_->Hwnd(), target)))
     return quoteList_->Hwnd();
+  if (warnWnd_ && warnWnd_->Hwnd() && (target == warnWnd_->Hwnd() || IsChild(warnWnd_->Hwnd(), target)))
+    return warnWnd_->Hwnd();
   return nullptr;
 }
 
@@ -569,10 +604,12 @@ bool CMainDlg::RunKey(const KeyBinding& key) {
       return true;
     // Taken, so that no control of the dialog acts on them; this window enters no orders, shows no
     // chart and opens none of these dialogs.
+    case MainKeyAction::kWarnSettings:
+      RunWarnSettings();
+      return true;
     case MainKeyAction::kOneKeyBuy:
     case MainKeyAction::kOneKeySell:
     case MainKeyAction::kWarrantInfo:
-    case MainKeyAction::kWarnSettings:
     case MainKeyAction::kTradeSettings:
     case MainKeyAction::kChart:
       return true;
@@ -622,6 +659,89 @@ void CMainDlg::ShowAbout() {
 
 void CMainDlg::OpenPage(int page) {
   OpenWebPage(session_.handshake.webPages[static_cast<std::size_t>(page)]);
+}
+
+// ---- Warnings -----------------------------------------------------------------------------------
+
+void CMainDlg::CreateWarningWindow() {
+  warnWnd_ = std::make_unique<CWarnWndDlg>(warnLines_, *this);
+  warnWnd_->SetInstance(Instance());
+  warnWnd_->SetFormFolder(session_.paths.folder);
+  warnWnd_->Create();
+  OnWarnWindowOptions();
+}
+
+// The warnings of ini\warn.cfg, and the lines of the trading day on show when db\warnlist.dat
+// belongs to it (restored lines do not blink).
+void CMainDlg::LoadWarnings() {
+  const WarnFileResult r = warnDefs_.Load(session_.paths.folder + "ini\\warn.cfg");
+  if (!r.ok) MessageBoxA(Hwnd(), r.text.c_str(), kMessageCaption, MB_OK | MB_ICONWARNING);
+  if (session_.store.days.empty()) return;
+  warnDay_ = session_.store.days.front()->dateText;
+  if (LoadWarnLines(WarnListPath(session_.paths.folder), warnDay_, warnLines_)) {
+    linesShown_ = warnLines_.Count();
+    if (warnWnd_) warnWnd_->LinesReset();
+  }
+}
+
+void CMainDlg::SaveWarningLines() {
+  if (warnDay_.empty()) return;
+  if (!SaveWarnLines(WarnListPath(session_.paths.folder), warnDay_, warnLines_))
+    MessageBoxA(Hwnd(), "预警记录无法保存！", kMessageCaption, MB_OK | MB_ICONWARNING);
+}
+
+// Lines the engine added since the window last looked.
+void CMainDlg::FollowWarningLines() {
+  if (warnLines_.Count() == linesShown_) return;
+  linesShown_ = warnLines_.Count();
+  if (warnWnd_) warnWnd_->LinesAdded();
+}
+
+void CMainDlg::LocateWarning(const WarnLines::Target& target) {
+  const int row = list_.RowOfWarning(target.code, target.name);
+  if (row >= 0 && quoteList_) quoteList_->SelectRow(row);
+}
+
+void CMainDlg::OnWarnLineChosen(const WarnLines::Target& target) {
+  if (IsIconic(Hwnd())) ShowWindow(Hwnd(), SW_RESTORE);
+  SetForegroundWindow(Hwnd());
+  LocateWarning(target);
+}
+
+void CMainDlg::ShowWarningWindow() {
+  if (!warnWnd_) return;
+  if (warnWnd_->Docked()) {
+    quoteList_->ShowAndRestore();
+  } else {
+    warnWnd_->ShowAndRestore();
+  }
+  LocateWarning(warnWnd_->SelectNewest());
+}
+
+void CMainDlg::OnWarnWindowOptions() {
+  if (!warnWnd_ || !quoteList_) return;
+  if (list_.options.separateWarnWindow) {
+    warnWnd_->Float(list_.options.hideAtEdge);
+  } else {
+    warnWnd_->Dock(quoteList_->Hwnd());
+  }
+  quoteList_->SetWarnPane(warnWnd_->Hwnd());
+}
+
+void CMainDlg::RunWarnSettings() {
+  const IndicatorParams& p = TheIndicatorParams();
+  CWarnSetDlg dlg(warnDefs_, session_.paths.folder + "ini\\warn.cfg", p.ma1, p.ma2, p.ma3, player_, Hwnd());
+  dlg.SetInstance(Instance());
+  dlg.SetFormFolder(session_.paths.folder);
+  dlg.onHelp = [this] { OpenPage(kPageHelp); };
+  dlg.DoModal();
+  InvalidateRect(Hwnd(), nullptr, FALSE);
+}
+
+// The blink of the newest lines and the tray's flash, on each tick of the 500 ms timer.
+void CMainDlg::TickWarnings() {
+  if (warnLines_.Tick() && warnWnd_) warnWnd_->RedrawLines();
+  trayFlash_.Tick();
 }
 
 }  // namespace kv

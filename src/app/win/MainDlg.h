@@ -25,10 +25,16 @@
 #include "ui/win/BitmapButtonEx.h"
 #include "ui/win/PopupMenu.h"
 #include "ui/win/SkinDialog.h"
+#include "warn/Alarms.h"
+#include "warn/WarnDef.h"
+#include "warn/WarnEngine.h"
+#include "warn/WarnLines.h"
+#include "warn/win/WarnWndDlg.h"
+#include "warn/win/WinAlarmPlayer.h"
 
 namespace kv {
 
-class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
+class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks, public WarnWndHost {
  public:
   // Messages of the main window.
   static constexpr UINT kMsgPushed = WM_USER + 20;   // 0x414: pushes wait in the queue
@@ -54,18 +60,23 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   // The dialog whose keyboard navigation a message belongs to (this window or the quote list).
   HWND DialogOf(HWND target) const;
 
-  // HqListHost. The quote list's buy, sell and chart commands do nothing here: this window enters
-  // no orders and shows no chart.
+  // HqListHost and WarnWndHost. The quote list's buy, sell and chart commands do nothing here:
+  // this window enters no orders and shows no chart.
   HWND MainWindow() const override { return Hwnd(); }
   void OnQuoteSelectionChanged() override;
   void OnQuoteListKey(UINT vk) override;
   void OnQuoteBuy() override {}
   void OnQuoteSell() override {}
   void OnQuoteChartCommand(int command) override {}
+  void OnWarnWindowOptions() override;
+  void OnWarnLineChosen(const WarnLines::Target& target) override;
 
   // NewDayHooks
   void ClearLiveLists() override;
   void Wait(int ms) override;
+
+  // The warning window comes up with its newest line selected and that line's warrant located.
+  void ShowWarningWindow();
 
  protected:
   INT_PTR HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -106,13 +117,33 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   void OpenPage(int page);
   void UpdateStateLabels();
 
+  // Warnings.
+  void CreateWarningWindow();
+  void LoadWarnings();
+  void SaveWarningLines();
+  void FollowWarningLines();
+  void LocateWarning(const WarnLines::Target& target);
+  void RunWarnSettings();
+  void TickWarnings();
+
   ClientSession& session_;
   ProgressSink& progress_;
 
   HqListModel list_;
+  // The warnings outlive the live session, whose update cycle runs their engine.
+  WarnDefList warnDefs_;
+  WarnLines warnLines_;
+  TrayFlash trayFlash_;
+  AlarmQueue alarms_;
+  CWinAlarmPlayer player_;
+  SoundThread sound_{alarms_, player_};
+  WarnEngine warnEngine_;
+  int linesShown_ = 0;     // warning lines the window has taken
+  std::string warnDay_;    // the trading day the warning lines belong to
   std::unique_ptr<LiveSession> live_;
   std::unique_ptr<CHqListDlg> quoteList_;
   std::unique_ptr<CUpgradeHistoryDlg> history_;
+  std::unique_ptr<CWarnWndDlg> warnWnd_;
 
   CBitmapButtonEx buttons_[std::size(kSkinnedButtons)];
   bool confirmExit_ = true;

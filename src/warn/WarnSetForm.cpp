@@ -1,4 +1,4 @@
-#include "app/WarnSetForm.h"
+#include "warn/WarnSetForm.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "app/WarnSetForm.h"
+#include "warn/WarnSetForm.h"
 
 #include <gtest/gtest.h>
 
