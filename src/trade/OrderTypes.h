@@ -1,0 +1,43 @@
+// One order for the broker's order program, and what became of it. The replay of the scripts
+// (finding the broker window, typing into it) answers with an OrderOutcome; the bookkeeping of
+// positions and trade records acts on that outcome and on nothing else, so an order that was not
+// typed to its end is never booked.
+#pragma once
+
+#include <string>
+
+namespace kv {
+
+class CHqSeries;
+
+enum class OrderSide { kSell = 0, kBuy = 1 };
+
+struct OrderRequest {
+  OrderSide side = OrderSide::kBuy;
+  bool automatic = false;  // decided by the client (automatic trading), not typed by the user
+  const CHqSeries* warrant = nullptr;  // its six-digit code is typed; its name and quotes are booked
+  std::string priceText;     // digits with one decimal point, typed for input 1
+  std::string quantityText;  // decimal digits, typed for input 2
+  bool enter = true;         // false: only book (the trade panel's record-only button)
+};
+
+// 0 done, 1 failed (reason in message), -1 no broker window matched (reason in message).
+enum class OrderResult { kDone = 0, kFailed = 1, kNoWindow = -1 };
+
+struct OrderOutcome {
+  OrderResult result = OrderResult::kFailed;
+  std::string message;
+  // True when the bookkeeping is to book this order: done, and when the script stopped at its
+  // boundary for the user to confirm in the broker's program, confirmed by the user in the client.
+  bool book = false;
+};
+
+// The replay of one order into the broker's program. Runs on the window thread and blocks it for
+// the script's duration; always answers, never throws.
+class OrderEntry {
+ public:
+  virtual ~OrderEntry() = default;
+  virtual OrderOutcome Enter(const OrderRequest& request) = 0;
+};
+
+}  // namespace kv
