@@ -3,8 +3,9 @@
 # warning window, docked at the quote list window's right edge, shows the line "HH:MM 名称 警名"
 # in the warning's colour, blinking and then steady; clicking the line selects the warrant in the
 # quote list; the warning window floats on its own with option 1297 and docks again without it;
-# the settings reach ini\warn.cfg and the line db\warnlist.dat, and a restart on the same trading
-# day shows the restored line steady.
+# while the boss key hides the windows a firing flashes the tray icon, whose click brings the main
+# window back with the newest line's warrant located; the settings reach ini\warn.cfg and the
+# lines db\warnlist.dat, and a restart on the same trading day shows the restored lines steady.
 #
 # The market stands still (the station's "pause") while the warning is defined and fired, so only
 # the warrant the station trades on command takes a new record.
@@ -131,6 +132,7 @@ grep -q '^AS_UD = 0' <<<"$cfg" || fail "the unticked automatic sell was kept"
 # The fill left of the name, sampled every 100 ms from the trade on: the new line blinks (a dark
 # red fill followed by a plain one) and then stays dark red.
 station_command "price $code $up"
+fired_at=$(date +%s)
 drv sample "$lines" 33 3 90 100 >"$KV_OUT/blink.txt"
 awk '
   $0 == "128 0 0" { red = 1; run++ ; next }
@@ -166,6 +168,41 @@ drv click "$quotes" 1297 >/dev/null
 docked_again() { ! drv find "预警窗口" '#32770' 100 >/dev/null 2>&1; }
 wait_until 50 docked_again || fail "the warning window did not dock again"
 
+# ---- While the boss key hides the windows, a firing flashes the tray icon; its click brings the
+# ---- main window back with the newest line's warrant located
+# The notification area stands at the top left, under the client's windows until they hide.
+visible() { [ "$(drv visible "$1")" == 1 ]; }
+hidden() { [ "$(drv visible "$1")" == 0 ]; }
+drv key "$list" 0 0x22 >/dev/null  # PgDn: another warrant than the warning's
+other=$(drv get-text "$main" 1202 | tr -d '\n')
+[ "$other" != "$code" ] || fail "PgDn did not leave $code"
+drv hotkey "$main" kvhotboss 3 0x44 >/dev/null || fail "no hot-key atom kvhotboss"
+wait_until 50 hidden "$main" || fail "the boss key did not hide the main window"
+tray=$(drv find "Wine System Tray" '*' 5000) || { fail "no notification area window"; finish; }
+drv capture "$tray" tray-normal.bmp >/dev/null
+# A warning fires again once 20 seconds have passed since it last did.
+wait_s=$((fired_at + 21 - $(date +%s)))
+[ "$wait_s" -gt 0 ] && sleep "$wait_s"
+station_command "price $code $up"
+flashed=0
+for i in $(seq 1 25); do
+  drv capture "$tray" "tray-$i.bmp" >/dev/null
+  cmp -s "$KV_OUT/tray-normal.bmp" "$KV_OUT/tray-$i.bmp" || flashed=$((flashed + 1))
+done
+[ "$flashed" -ge 1 ] || fail "the tray icon did not change its picture on the firing"
+tray_normal() {
+  drv capture "$tray" tray-now.bmp >/dev/null
+  cmp -s "$KV_OUT/tray-normal.bmp" "$KV_OUT/tray-now.bmp"
+}
+wait_until 100 tray_normal || fail "the tray icon did not return to its normal picture"
+echo "tray pictures that differed from the normal one: $flashed of 25"
+read -r tl _ _ tb <<<"$(drv rect "$tray")"
+xdotool mousemove --sync $((tl + 12)) $((tb - 13)) click 1
+xdotool mousemove --sync 1270 1010
+wait_until 50 visible "$main" || fail "a click on the tray icon did not show the main window"
+wait_until 50 code_is "$code" || fail "a click on the tray icon did not locate the newest line's warrant"
+screenshot tray-clicked
+
 # ---- Closing keeps the day's lines; a restart shows them steady -------------------------------------
 quit_client "$main_caption"
 wait_until 300 kvex_gone || fail "the client did not end"
@@ -173,7 +210,8 @@ kvex_pid=
 saved=$(tr -d '\r' <"$app/db/warnlist.dat" | utf8) || saved=
 echo "$saved" | head -3
 head -1 <<<"$saved" | grep -qE '^[0-9]{4}-[0-9]{2}-[0-9]{2}$' || fail "warnlist.dat does not start with the day"
-grep -qE "^[0-9]{2}:[0-9]{2} [^ ]+ KVTEST 255 $code\$" <<<"$saved" || fail "warnlist.dat lacks the warning's line"
+[ "$(grep -cE "^[0-9]{2}:[0-9]{2} [^ ]+ KVTEST 255 $code\$" <<<"$saved")" -eq 2 ] ||
+  fail "warnlist.dat lacks the warning's two lines"
 
 start_kvex
 find_windows

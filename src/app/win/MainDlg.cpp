@@ -136,10 +136,8 @@ BOOL CMainDlg::OnInitDialog() {
 
   live_->FillDayList();
   FillDayListControl();
-  HICON trayIcon = static_cast<HICON>(LoadImageA(Instance(), MAKEINTRESOURCEA(IDI_TRAY), IMAGE_ICON,
-                                                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                                 LR_SHARED));
-  tray_.Create(Hwnd(), kMsgTray, kTrayTip, trayIcon, kTrayIconId);
+  LoadTrayIcons();
+  tray_.Create(Hwnd(), kMsgTray, kTrayTip, TrayPicture(TrayIcon::kNormal), kTrayIconId);
   list_.SetCurrentCode(GetItemText(IDC_MAIN_CODE));
   Apply(live_->SelectDay(0));
 
@@ -369,8 +367,10 @@ bool CMainDlg::OnCommand(int id, int code, HWND control) {
     case kCmdHotKeys:
       if (hotKeys_) hotKeys_->Open();
       return true;
+    // The tray icon's click: the main window, and the warning window at its newest line.
     case kCmdShowMain:
       ShowMainWindow(false);
+      ShowWarningWindow();
       return true;
     case kCmdRestoreMain:
       ShowMainWindow(true);
@@ -831,7 +831,28 @@ void CMainDlg::RunWarnSettings() {
 // The blink of the newest lines and the tray's flash, on each tick of the 500 ms timer.
 void CMainDlg::TickWarnings() {
   if (warnLines_.Tick() && warnWnd_) warnWnd_->RedrawLines();
-  trayFlash_.Tick();
+  if (trayFlash_.Tick()) tray_.SetIcon(TrayPicture(trayFlash_.Shown()));
+}
+
+// The tray's pictures: normal, buy signal, sell signal, user warning. Shared icons of the module,
+// which the system frees with it.
+void CMainDlg::LoadTrayIcons() {
+  const int ids[] = {IDI_TRAY, IDI_TRAY_BUY, IDI_TRAY_SELL, IDI_TRAY_WARN};
+  static_assert(std::size(ids) == std::size(decltype(trayIcons_){}));
+  for (std::size_t i = 0; i < std::size(ids); ++i)
+    trayIcons_[i] = static_cast<HICON>(LoadImageA(Instance(), MAKEINTRESOURCEA(ids[i]), IMAGE_ICON,
+                                                  GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                                  LR_SHARED));
+}
+
+HICON CMainDlg::TrayPicture(TrayIcon icon) const {
+  switch (icon) {
+    case TrayIcon::kNormal: return trayIcons_[0];
+    case TrayIcon::kBuySignal: return trayIcons_[1];
+    case TrayIcon::kSellSignal: return trayIcons_[2];
+    case TrayIcon::kUserWarning: return trayIcons_[3];
+  }
+  return trayIcons_[0];
 }
 
 // ---- Hot keys, tray icon and keyboard wizard ---------------------------------------------------
@@ -871,7 +892,7 @@ void CMainDlg::OnTray(WPARAM id, LPARAM mouseMessage) {
 // screen with it. The order never changes while the window lives.
 std::vector<HWND> CMainDlg::BossCompanions() const {
   return {quoteList_ ? quoteList_->Hwnd() : nullptr, history_ ? history_->Hwnd() : nullptr,
-          panel_ ? panel_->Hwnd() : nullptr};
+          panel_ ? panel_->Hwnd() : nullptr, warnWnd_ ? warnWnd_->Hwnd() : nullptr};
 }
 
 void CMainDlg::PressBossKey() {

@@ -169,6 +169,8 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks, publ
   void LocateWarning(const WarnLines::Target& target);
   void RunWarnSettings();
   void TickWarnings();
+  void LoadTrayIcons();
+  HICON TrayPicture(TrayIcon icon) const;
 
   ClientSession& session_;
   ProgressSink& progress_;
@@ -191,6 +193,7 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks, publ
   std::unique_ptr<CHotKeyDlg> hotKeys_;
   std::unique_ptr<CKeyWizardDlg> wizard_;
   CSystemIcon tray_;
+  HICON trayIcons_[4] = {};
   BossKey boss_;
   std::unique_ptr<CTradePanelDlg> panel_;
 
