@@ -22,6 +22,8 @@
 #include "analysis/Merge.h"
 #include "market/RecordCodec.h"
 #include "platform/DateTime.h"
+#include "BenchWarnings.h"
+#include "warn/WarnEngine.h"
 
 namespace kv {
 namespace {
@@ -206,6 +208,54 @@ void BM_LiveSessionDrainOfOnePush60(benchmark::State& state) {
   if (warnings.seen == 0 || list.RowCount() != kWarrants) state.SkipWithError("the drain did not reach the engines");
 }
 BENCHMARK(BM_LiveSessionDrainOfOnePush60)->Unit(benchmark::kMicrosecond);
+
+// The same drain with the warnings' own engine registered (4 system and 30 user warnings of mixed
+// kinds, every warning free to fire again) in front of a stand-in for the trading engine.
+void BM_LiveSessionDrainOfOnePush60WithWarnings(benchmark::State& state) {
+  Market market;
+  HqListModel list(market.store);
+  list.options.followFirstRow = true;
+  list.SetSortText("涨幅");
+  BenchLink* link = nullptr;
+  LiveSession session(
+      market.store, list,
+      [&](PushSink& sink) {
+        auto made = std::make_unique<BenchLink>(sink);
+        link = made.get();
+        return made;
+      },
+      nullptr, nullptr);
+  WarnDefList warnings;
+  if (!bench::LoadUserWarnings(warnings) || warnings.Count() != 34) state.SkipWithError("no 34 warnings");
+  WarnLines lines;
+  TrayFlash tray;
+  AlarmQueue alarms;
+  WarnEngine engine(warnings, market.store, lines, tray, alarms);
+  std::int64_t now = 0;
+  engine.SetClock([&now] { return now; });
+  engine.SetWatchFilter([&list](const std::string& code) { return list.Watched(code); });
+  TouchingEngine trading;
+  session.AddEngine(engine);
+  session.AddEngine(trading);
+  session.FillDayList();
+  session.SelectDay(0);
+  PushLinkSetup setup;
+  setup.port = 7383;
+  if (!session.Open(setup).empty()) state.SkipWithError("the session did not open");
+  for (auto _ : state) {
+    state.PauseTiming();
+    market.Trim();
+    link->Deliver(market.NextPush());
+    now += kFireSpacingMs;
+    lines.Clear();
+    alarms.TakeAll();
+    state.ResumeTiming();
+    CycleRequests out = session.Drain();
+    benchmark::DoNotOptimize(out);
+  }
+  if (trading.seen == 0 || list.RowCount() != kWarrants) state.SkipWithError("the drain did not reach the engines");
+}
+BENCHMARK(BM_LiveSessionDrainOfOnePush60WithWarnings)->Unit(benchmark::kMicrosecond);
 
 // The quote-list part alone: refresh and re-sort of 60 rows by change.
 void BM_QuoteListRefreshAndSort60(benchmark::State& state) {

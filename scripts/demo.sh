@@ -110,6 +110,19 @@ if [ ! -f "$app/ini/165.frm" ]; then
   printf '[CtrlData]\r\nButton1104 = 0\r\nButton1105 = 0\r\n' >"$app/ini/165.frm"
 fi
 
+# Two warnings of the user's that the simulated market crosses within its first minutes (the four
+# system warnings are put in front of them when the client loads the file): a change crossing
+# above 2 % (cyan) and a new high within 5 minutes (magenta), both in the warning window as they
+# fire; F11 opens them in the settings dialog.
+{
+  printf '[W1]\r\nNAME = '
+  gbk "涨幅上穿2%"
+  printf '\r\nTYPE = 0\r\nINUSE = 1\r\nC1_UD = 2\r\nC1_RS = 0.02\r\nCL_WN = 16776960\r\n'
+  printf '[W2]\r\nNAME = '
+  gbk "五分钟新高"
+  printf '\r\nTYPE = 0\r\nINUSE = 1\r\nC7_UD = 0\r\nC7_MIN = 0\r\nCL_WN = 16711935\r\n'
+} >"$app/ini/warn.cfg"
+
 # ---- Clean-up on every exit -----------------------------------------------------------------------
 station_pid=
 client_pid=

@@ -1,8 +1,15 @@
 #include "display/ChartMarks.h"
 
+#include "warn/WarnDef.h"
+#include "warn/WarnEval.h"
+
 namespace kv {
 
-// The system warnings keep their chart marks switched on: every signal of the warrant is drawn.
-bool SignalChartMarkOn(int signalCode) { return signalCode != 0; }
+bool SignalChartMarkOn(int signalCode, const WarnDefList* warnings) {
+  if (signalCode == 0) return false;
+  if (!warnings) return true;
+  const int at = SystemWarningFor(signalCode);
+  return at < warnings->Count() && warnings->At(at).IsSystem() && warnings->At(at).chartMark != 0;
+}
 
 }  // namespace kv

@@ -4,7 +4,11 @@
 
 namespace kv {
 
-// signalCode: -1 chase, other negative entry, 1 escape, other positive exit.
-bool SignalChartMarkOn(int signalCode);
+class WarnDefList;
+
+// signalCode: -1 chase, other negative entry, 1 escape, other positive exit; 0 is no signal.
+// warnings: the user's list, whose first four entries are the system warnings; none marks every
+// signal (a chart drawn without the user's settings, as in tests and benchmarks).
+bool SignalChartMarkOn(int signalCode, const WarnDefList* warnings);
 
 }  // namespace kv

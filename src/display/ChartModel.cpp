@@ -322,6 +322,7 @@ const ChartPicture& ChartModel::Build(const ChartSource& source, const ChartOpti
   store_ = source.store;
   params_ = source.params ? source.params : &TheIndicatorParams();
   buyPoint_ = source.buyPoint;
+  warnings_ = source.warnings;
   warrantCode_ = source.warrantCode;
 
   picture_.Clear();
@@ -953,7 +954,7 @@ void ChartModel::DrawSignals() {
         break;
       }
     }
-    if (code == 0 || !SignalChartMarkOn(code)) continue;
+    if (code == 0 || !SignalChartMarkOn(code, warnings_)) continue;
     const int x = slots_[static_cast<std::size_t>(s.slot)].x;
     const int y = PriceY(RecordOf(kSeriesWarrant, s).price);
     int yPrevious = y;

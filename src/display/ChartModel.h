@@ -25,6 +25,8 @@
 
 namespace kv {
 
+class WarnDefList;
+
 // ---- Options ------------------------------------------------------------------------------------
 
 enum ChartMode : int {
@@ -221,6 +223,7 @@ struct ChartSource {
   std::string warrantCode;       // empty: no warrant selected
   const IndicatorParams* params = nullptr;  // none: the process-wide set
   std::optional<ChartBuyPoint> buyPoint;
+  const WarnDefList* warnings = nullptr;  // whose system warnings' chart marks pick the signals drawn
 };
 
 // A loaded day the time axis reaches, with the five day lists the chart reads of it.
@@ -331,6 +334,7 @@ class ChartModel {
   const IndicatorParams* params_ = nullptr;
   ChartOptions o_;
   std::optional<ChartBuyPoint> buyPoint_;
+  const WarnDefList* warnings_ = nullptr;
   std::size_t newestIndex_ = 0;  // of days_[0] in the store
   std::string warrantCode_;
 

@@ -1,5 +1,6 @@
 #include "display/HqListModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <unordered_set>
@@ -245,6 +246,32 @@ int HqListModel::FindRow(const std::optional<std::string>& codePart, const std::
   const bool c = SelectRow(found);
   if (changed) *changed = c;
   return found;
+}
+
+int HqListModel::RowOfWarning(const std::string& code, const std::string& namePart) const {
+  if (!code.empty()) {
+    for (int i = 0; i < RowCount(); ++i)
+      if (rows_[static_cast<std::size_t>(i)].warrant->code == code) return i;
+    return -1;
+  }
+  if (namePart.empty()) return -1;
+  for (int i = RowCount() - 1; i >= 0; --i)
+    if (rows_[static_cast<std::size_t>(i)].warrant->name.find(namePart) != std::string::npos) return i;
+  return -1;
+}
+
+HqListPlaces PlaceListAndWarnings(int clientWidth, bool docked, int paneWidth) {
+  HqListPlaces p;
+  const int width = std::max(0, clientWidth);
+  if (!docked) {
+    p.listWidth = width;
+    p.paneLeft = width;
+    return p;
+  }
+  p.paneWidth = std::min(std::clamp(paneWidth, kDockedWarnMinWidth, kDockedWarnMaxWidth), width);
+  p.paneLeft = width - p.paneWidth;
+  p.listWidth = p.paneLeft;
+  return p;
 }
 
 // ---- Ticks --------------------------------------------------------------------------------------

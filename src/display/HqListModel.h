@@ -97,6 +97,19 @@ struct HqListOptions {
   bool hideAtEdge = false;          // kHideAtEdgeId "窗口帖屏自动隐藏"
 };
 
+// Where the list and the warning window stand across the list window's width: with the warning
+// window docked (option kSeparateWarnWindowId off) it takes the right side, its current width held
+// within kDockedWarnMinWidth..kDockedWarnMaxWidth (and within the window), and the list ends where
+// it begins; otherwise the list takes the whole width.
+struct HqListPlaces {
+  int listWidth = 0;
+  int paneLeft = 0;
+  int paneWidth = 0;  // 0 when the warning window is not docked
+};
+inline constexpr int kDockedWarnMinWidth = 135;
+inline constexpr int kDockedWarnMaxWidth = 196;
+HqListPlaces PlaceListAndWarnings(int clientWidth, bool docked, int paneWidth);
+
 class HqListModel {
  public:
   enum Column : int {
@@ -164,6 +177,10 @@ class HqListModel {
   // is empty. Returns the row selected (-1 for an empty list); changed as SelectRow.
   int FindRow(const std::optional<std::string>& codePart, const std::optional<std::string>& namePart,
               bool* changed = nullptr);
+  // The row of a warning line's warrant: the row with exactly this code; for a line that names
+  // no code, the lowest row (row 0 included) whose name contains namePart. -1 when no row is the
+  // warrant, so locating a warrant the list does not hold selects nothing.
+  int RowOfWarning(const std::string& code, const std::string& namePart) const;
 
   // ---- Ticks -------------------------------------------------------------------------------
 
@@ -173,6 +190,8 @@ class HqListModel {
   bool ToggleWatched(int row);
   bool WatchAll();
   bool InvertWatched();
+  // Whether the warrant takes part in the warnings: its code is not among the unticked codes.
+  bool Watched(const std::string& code) const { return !Unticked(code); }
   // "code," for every unticked warrant (edit kUntickedEditId). Codes of warrants that have no row
   // at the moment are kept, so a tick given before a warrant shows up today is not lost.
   const std::string& UntickedCodes() const { return untickedCodes_; }

@@ -86,6 +86,8 @@ class Thread {
 void SleepMs(int ms);
 // Milliseconds from an arbitrary start, wrapping like GetTickCount.
 std::uint32_t TickMs();
+// Milliseconds from an arbitrary start, never going back and never wrapping within a session.
+std::int64_t MonotonicMs();
 // Local wall-clock time as days since 30 December 1899 (the archive date-time form).
 double NowDays();
 // Seconds since the epoch, for seeding.
@@ -100,6 +102,9 @@ std::string NativePath(const std::string& path);
 // Folder of the running executable, with a trailing separator ("\" on Windows, "/" on POSIX).
 std::string ExecutableFolder();
 bool FileExists(const std::string& path);
+// True when path names a regular file on a disk that can be opened for reading now (not a
+// folder, device, pipe or socket). Opening does not block on a FIFO.
+bool IsReadableRegularFile(const std::string& path);
 bool DirectoryExists(const std::string& path);
 bool ReadWholeFile(const std::string& path, std::string& out);
 // As above, but fails (and leaves out empty) when the file holds more than maxBytes: a stray or

@@ -127,6 +127,16 @@ std::string MarketFeed::NewDay() {
   return sim_->Today().dateText;
 }
 
+std::string MarketFeed::Trade(const std::string& code, double price) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sim_->Trade(code, price);
+}
+
+bool MarketFeed::Quote(const std::string& code, sim::MarketSim::WarrantQuote& out) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sim_->Quote(code, out);
+}
+
 void MarketFeed::Pause() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (paused_) return;

@@ -83,6 +83,10 @@ class MarketFeed {
   MarketTick Advance();
   // Files today as history and starts the next trading day at the start time; its date text.
   std::string NewDay();
+  // A trade of one warrant at a price now (the market's own or paused clock), pushed with the next
+  // batch. Empty on success, else why not. The quote: previous close, last, limits.
+  std::string Trade(const std::string& code, double price);
+  bool Quote(const std::string& code, sim::MarketSim::WarrantQuote& out) const;
   // While paused the clock stands still and nothing is generated.
   void Pause();
   void Resume();

@@ -83,6 +83,9 @@ const char kStationUsage[] =
     "  update LEVEL [VERSION]      offer an update: 1 offered, 2 required, 0 none\n"
     "  bulletin TEXT               replace the bulletin\n"
     "  hint TEXT                   add a hint line at the top\n"
+    "  quote CODE                  a warrant's last price, previous close and day's limits\n"
+    "  price CODE VALUE            the warrant trades at VALUE yuan now (pushed at once, also\n"
+    "                              while paused); its prices go on from there\n"
     "  pause | resume              stop or restart the market clock\n"
     "  quit                        send every client away (code 0) and stop\n";
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <sstream>
 
@@ -327,7 +328,7 @@ std::string StationService::Execute(const std::string& line) {
 
   if (cmd == "help") return "commands: status, newday [SPREAD_MS], kick CODE [LOGIN_NUMBER], silent SECONDS [STATION], "
                             "drop PERCENT [STATION], corrupt PERCENT [STATION], update LEVEL [VERSION], "
-                            "bulletin TEXT, hint TEXT, pause, resume, quit";
+                            "bulletin TEXT, hint TEXT, quote CODE, price CODE VALUE, pause, resume, quit";
   if (cmd == "status") {
     char buf[256];
     std::snprintf(buf, sizeof buf, "ok: day %s %s, %s, %s, %zu accounts, %zu sessions", market_->Today().c_str(),
@@ -382,6 +383,25 @@ std::string StationService::Execute(const std::string& line) {
     if (!Utf8ToGbk(RestOf(line), gbk)) return "error: the text is not UTF-8 that GBK can hold";
     const bool ok = cmd == "bulletin" ? login_->SetBulletin(gbk) : login_->Hints().Add(gbk);
     return ok ? "ok: " + cmd + " set" : "error: " + cmd + " text refused (empty, too long or control characters)";
+  }
+  if (cmd == "quote" || cmd == "price") {
+    const bool trade = cmd == "price";
+    if (arg1.empty() || (trade && arg2.empty()) || w.size() > (trade ? 3u : 2u))
+      return trade ? "error: price CODE VALUE" : "error: quote CODE";
+    if (trade) {
+      char* end = nullptr;
+      const double price = std::strtod(arg2.c_str(), &end);
+      if (!end || *end != '\0' || !(price > 0) || price > 100000) return "error: price CODE VALUE (yuan, above 0)";
+      const std::string refused = market_->Trade(arg1, price);
+      if (!refused.empty()) return "error: " + Printable(refused);
+      log_.Printf("control: %s traded at %.3f", Printable(arg1).c_str(), price);
+    }
+    sim::MarketSim::WarrantQuote q;
+    if (!market_->Quote(arg1, q)) return "error: no warrant " + Printable(arg1);
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "ok: %s last %.3f close %.3f down %.3f up %.3f", Printable(arg1).c_str(), q.last,
+                  q.prevClose, q.down, q.up);
+    return buf;
   }
   if (cmd == "pause") {
     market_->Pause();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "analysis/Merge.h"
@@ -193,8 +194,9 @@ int MarketSim::LastStepSecond() const { return nextStep_ == 0 ? -1 : StepSecond(
 bool MarketSim::Closed() const { return nextStep_ > kSteps; }
 
 SimBatch MarketSim::Advance(double secondOfDay) {
-  std::vector<std::size_t> before(securities_.size());
-  for (std::size_t i = 0; i < securities_.size(); ++i) before[i] = securities_[i].series->records.size();
+  // Trades made since the last call count as well as the steps run now.
+  std::vector<std::size_t> before = reported_;
+  before.resize(securities_.size(), 0);
   while (nextStep_ <= kSteps && StepSecond(nextStep_) <= secondOfDay) RunStep(nextStep_++);
 
   SimBatch batch;
@@ -206,6 +208,8 @@ SimBatch MarketSim::Advance(double secondOfDay) {
       batch.records += s->records.size() - before[i];
     }
   }
+  reported_.resize(securities_.size());
+  for (std::size_t i = 0; i < securities_.size(); ++i) reported_[i] = securities_[i].series->records.size();
   return batch;
 }
 
@@ -280,6 +284,7 @@ void MarketSim::BeginDay(double date) {
     s.emitted = false;
     s.series = today_->AddSeries(std::move(series));
   }
+  reported_.assign(securities_.size(), 0);
   PlanSurges();
 }
 
@@ -458,7 +463,63 @@ void MarketSim::StepContinuous(int t) {
   }
 }
 
-void MarketSim::Emit(Security& s, int tradeSec, bool auction) {
+namespace {
+
+std::string PriceText(double yuan) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", yuan);
+  return text;
+}
+
+}  // namespace
+
+MarketSim::Security* MarketSim::FindWarrant(const std::string& code) {
+  for (Security& s : securities_)
+    if (s.kind == kKindWarrant && s.series && s.series->code == code) return &s;
+  return nullptr;
+}
+
+bool MarketSim::Quote(const std::string& code, WarrantQuote& out) const {
+  for (const Security& s : securities_) {
+    if (s.kind != kKindWarrant || !s.series || s.series->code != code) continue;
+    out.prevClose = TicksToPrice(s.prevClose, s.perYuan);
+    out.last = TicksToPrice(s.last, s.perYuan);
+    out.down = TicksToPrice(s.band.down, s.perYuan);
+    out.up = TicksToPrice(s.band.up, s.perYuan);
+    return true;
+  }
+  return false;
+}
+
+std::string MarketSim::Trade(const std::string& code, double price) {
+  Security* found = FindWarrant(code);
+  if (!found) return "no warrant " + code;
+  Security& s = *found;
+  const int step = nextStep_ - 1;
+  if (step < 1 || Closed()) return "no continuous trading now";
+  const long long ticks = std::llround(price * static_cast<double>(s.perYuan));
+  if (ticks < s.band.down || ticks > s.band.up)
+    return "the price lies outside the day's limits " + PriceText(TicksToPrice(s.band.down, s.perYuan)) + " to " +
+           PriceText(TicksToPrice(s.band.up, s.perYuan));
+  // Enough lots that the trade shows as a record of its own.
+  const long long lots = static_cast<long long>(kMinTurnoverStep) * s.perYuan / std::max(1LL, ticks) + 100;
+  s.lastAtAsk = ticks >= s.last;
+  s.last = ticks;
+  s.volume += lots;
+  s.value += lots * ticks;
+  s.held = 0;
+  // The model goes on from here: the premium is whatever makes the model price this trade.
+  const SimWarrant& m = catalogue_.warrants[static_cast<std::size_t>(s.model)];
+  const WarrantInfo& info = catalogue_.infos[static_cast<std::size_t>(s.model)];
+  const Security& stock = securities_[static_cast<std::size_t>(s.stock)];
+  const double fair = info.exerciseRatio * OptionValue(m.call, std::exp(stock.logPrice), info.strikePrice, s.years, m.impliedVol);
+  if (fair > 0) s.premium = std::log(static_cast<double>(ticks) / kLiPerYuan / fair);
+  const std::size_t before = s.series->records.size();
+  Emit(s, step * kStepSeconds, false, true);
+  return s.series->records.size() > before ? std::string() : "the trade made no record";
+}
+
+void MarketSim::Emit(Security& s, int tradeSec, bool auction, bool exact) {
   const std::uint32_t turnover = s.Turnover();
   if (s.emitted && turnover - s.emittedTurnover < kMinTurnoverStep) return;
   if (s.volume > std::numeric_limits<std::int32_t>::max()) return;
@@ -466,7 +527,7 @@ void MarketSim::Emit(Security& s, int tradeSec, bool auction) {
 
   auto r = std::make_unique<CHqRecord>();
   // Stamped within the step, so the securities' records do not all share one second.
-  const int sec = auction ? tradeSec : tradeSec - rng.Between(0, kStepSeconds - 1);
+  const int sec = auction || exact ? tradeSec : tradeSec - rng.Between(0, kStepSeconds - 1);
   r->tradeSec = static_cast<std::int16_t>(sec);
   r->time = today_->date + SecondOfTradeSec(sec) / 86400.0;
   if (auction) r->time = today_->date + kAuctionSecond / 86400.0;

@@ -102,6 +102,18 @@ class MarketSim {
   // Today's surges, known from the start of the day.
   const std::vector<SimSurge>& Surges() const { return surges_; }
 
+  // A trade of the warrant with that code at price (yuan) now, as of the last step run: one
+  // record at once, which the next Advance returns (also while the clock stands still), and the
+  // warrant's model goes on from that price. Empty on success, else why not (no such warrant, no
+  // trading now, a price outside the day's limits).
+  std::string Trade(const std::string& code, double price);
+  // The warrant's previous close and last price (yuan, 0 before its first trade) and its day's
+  // limits; false when there is no such warrant.
+  struct WarrantQuote {
+    double prevClose = 0, last = 0, down = 0, up = 0;
+  };
+  bool Quote(const std::string& code, WarrantQuote& out) const;
+
   // Runs the rest of today (its records are not returned by any Advance), files it as a history
   // day (dropping the oldest beyond the configured number) and starts the next trading day, whose
   // previous closes are today's closes.
@@ -123,11 +135,14 @@ class MarketSim {
     bool hold = false;        // its price is held where it stood
   };
   SurgeState SurgeAt(int warrant, int tradeSec) const;
-  void Emit(Security& s, int tradeSec, bool auction);
+  // exact: stamped at tradeSec itself rather than within its step.
+  void Emit(Security& s, int tradeSec, bool auction, bool exact = false);
+  Security* FindWarrant(const std::string& code);
 
   SimConfig config_;
   SimCatalogue catalogue_;
   std::vector<Security> securities_;  // table order
+  std::vector<std::size_t> reported_;  // records of each day list that Advance has returned
   std::unique_ptr<CHqData> today_;
   std::vector<std::unique_ptr<CHqData>> history_;
   std::vector<SimSurge> surges_;

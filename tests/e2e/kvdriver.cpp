@@ -25,6 +25,7 @@
 //   capture HWND|screen FILE.bmp             what the screen shows of the window, as a 24-bit BMP
 //   print HWND FILE.bmp                      the window painted by itself (PrintWindow)
 //   pixel HWND|screen X Y                    "r g b" of the screen at window (or screen) X, Y
+//   sample HWND X Y COUNT MS                 "r g b" of that point COUNT times, MS apart (a blink)
 //   repaint HWND COUNT                       redraws the window COUNT times, each to the end
 //   visible HWND                             1 when the window is shown, else 0
 //   list-items HWND ID                       the list box's items, one a line
@@ -307,6 +308,21 @@ int Run(int argc, char** argv) {
     return 0;
   }
 
+  if (cmd == "sample" && need(5)) {
+    const long count = ParseLong(argv[5]);
+    const DWORD interval = static_cast<DWORD>(ParseLong(argv[6]));
+    for (long i = 0; i < count; ++i) {
+      RECT rc;
+      Picture pic;
+      if (!ScreenRect(argv[2], rc)) return 1;
+      const LONG x = rc.left + ParseLong(argv[3]), y = rc.top + ParseLong(argv[4]);
+      if (!CaptureScreen({x, y, x + 1, y + 1}, pic)) return 1;
+      std::printf("%d %d %d\n", pic.bits[2], pic.bits[1], pic.bits[0]);
+      std::fflush(stdout);
+      if (i + 1 < count) Sleep(interval);
+    }
+    return 0;
+  }
   if (cmd == "hotkey-taken" && need(2)) {
     constexpr int kProbeId = 0xB321;
     const UINT mods = static_cast<UINT>(ParseLong(argv[2]));

@@ -142,6 +142,46 @@ TEST(MarketSim, NothingTradesBeforeTheAuction) {
   EXPECT_EQ(sim->Advance(kMorningOpenSecond).records, 0u);  // the first continuous step is 9:30:03
 }
 
+// The control command's trade: one record at the price, at the last step's second, returned by
+// the next Advance even when the clock has not moved; refused where no trade could happen.
+TEST(MarketSim, ATradeOnCommandIsOneRecordAtItsPriceReportedOnce) {
+  auto sim = MakeSim(TestConfig(5, 1));
+  std::string code;
+  for (const WarrantInfo& w : sim->Catalogue())
+    if (KindOfCode(w.code) == kKindWarrant) {
+      code = w.code;
+      break;
+    }
+  ASSERT_FALSE(code.empty());
+  EXPECT_FALSE(sim->Trade(code, 1.0).empty()) << "before the auction";
+  sim->Advance(10 * 3600);
+  const int stepSecond = sim->LastStepSecond();
+  MarketSim::WarrantQuote q;
+  ASSERT_TRUE(sim->Quote(code, q));
+  EXPECT_GT(q.last, 0);
+  EXPECT_LE(q.down, q.last);
+  EXPECT_LE(q.last, q.up);
+
+  EXPECT_FALSE(sim->Trade("sh999999", q.last).empty());
+  EXPECT_FALSE(sim->Trade(code, q.up + 0.001).empty()) << "above the limit";
+  EXPECT_FALSE(sim->Trade(code, q.down - 0.001).empty()) << "below the limit";
+  EXPECT_EQ(sim->Advance(10 * 3600).records, 0u) << "refused trades make no record";
+
+  const double price = q.up;
+  ASSERT_EQ(sim->Trade(code, price), "");
+  const SimBatch b = sim->Advance(10 * 3600);
+  ASSERT_EQ(b.records, 1u);
+  ASSERT_EQ(b.series.size(), 1u);
+  const CHqSeries& s = *b.series[0].series;
+  EXPECT_EQ(s.code, code);
+  const CHqRecord& r = *s.records[b.series[0].first];
+  EXPECT_EQ(Ticks(r.price, 1000), std::llround(price * 1000));
+  EXPECT_EQ(SecondOfDay(r), stepSecond);
+  EXPECT_EQ(sim->Advance(10 * 3600).records, 0u) << "reported once";
+  ASSERT_TRUE(sim->Quote(code, q));
+  EXPECT_EQ(std::llround(q.last * 1000), std::llround(price * 1000));
+}
+
 TEST(MarketSim, CatalogueHoldsBelievableWarrants) {
   for (int count : {40, 54, 60}) {
     auto sim = MakeSim(TestConfig(21, 1, count));

@@ -15,6 +15,7 @@
 #include "net/ServerFields.h"
 #include "resource.h"
 #include "storage/MessageSink.h"
+#include "warn/win/WarnSetDlg.h"
 #include "trade/win/PositionDlg.h"
 
 namespace kv {
@@ -45,10 +46,9 @@ constexpr int kPageHome = wire::Handshake::kHomePage;
 constexpr int kPageHelp = wire::Handshake::kHelpPage;
 constexpr int kPageService = wire::Handshake::kServicePage;
 
-// Shown and disabled: this window draws no lines on the chart and has no warning, details, trader
-// or preset window to open.
-constexpr int kDisabledControls[] = {IDC_MAIN_WARNINGS, IDC_MAIN_DETAILS,   IDC_MAIN_TRADER,
-                                     IDC_MAIN_PRESETS,  IDC_MAIN_DRAW_LINE, IDC_MAIN_DELETE_LINES};
+// Shown and disabled: this window draws no lines on the chart and has no details or trader
+// window to open.
+constexpr int kDisabledControls[] = {IDC_MAIN_DETAILS, IDC_MAIN_TRADER, IDC_MAIN_DRAW_LINE, IDC_MAIN_DELETE_LINES};
 static_assert(IDC_MAIN_CHART_INT == kChartZoomEdit && IDC_MAIN_CHART_REAL1 == kChartRatioEdits[0] &&
               IDC_MAIN_CHART_REAL2 == kChartRatioEdits[1] && IDC_MAIN_CHART_REAL3 == kChartRatioEdits[2]);
 
@@ -108,11 +108,14 @@ CMainDlg::CMainDlg(ClientSession& session, ProgressSink& progress, HINSTANCE ins
       session_(session),
       progress_(progress),
       list_(session.store),
+      warnEngine_(warnDefs_, session.store, warnLines_, trayFlash_, alarms_),
       live_(LiveSession::ForStation(session, list_, progress, *this, [this] {
         if (HWND h = Hwnd()) PostMessageA(h, kMsgPushed, 0, 0);
       })) {
   SetInstance(instance);
   SetFormFolder(session.paths.folder);
+  warnEngine_.SetWatchFilter([this](const std::string& code) { return list_.Watched(code); });
+  live_->AddEngine(warnEngine_);
 }
 
 // The live session goes after the window: its receive thread ends with it.
@@ -129,14 +132,13 @@ BOOL CMainDlg::OnInitDialog() {
   SetUpControls();
   const bool showHistory = history_->Hwnd() && history_->ShowAtStart(session_.newHints);
   LoadSettings();
+  LoadWarnings();
   hotKeys_->RegisterAll(false);
 
   live_->FillDayList();
   FillDayListControl();
-  HICON trayIcon = static_cast<HICON>(LoadImageA(Instance(), MAKEINTRESOURCEA(IDI_TRAY), IMAGE_ICON,
-                                                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                                 LR_SHARED));
-  tray_.Create(Hwnd(), kMsgTray, kTrayTip, trayIcon, kTrayIconId);
+  LoadTrayIcons();
+  tray_.Create(Hwnd(), kMsgTray, kTrayTip, TrayPicture(TrayIcon::kNormal), kTrayIconId);
   list_.SetCurrentCode(GetItemText(IDC_MAIN_CODE));
   Apply(live_->SelectDay(0));
 
@@ -152,6 +154,8 @@ BOOL CMainDlg::OnInitDialog() {
   LayOut();
   if (showHistory) history_->CentreAndShow();
   quoteList_->ShowNoActivate();
+  warnWnd_->ShowNoActivate();
+  sound_.Start();
   SetTimer(Hwnd(), kTimerId, kTimerMs, nullptr);
   return FALSE;
 }
@@ -163,6 +167,7 @@ void CMainDlg::CreateCompanions() {
   quoteList_->SetInstance(Instance());
   quoteList_->SetFormFolder(session_.paths.folder);
   quoteList_->Create();
+  CreateWarningWindow();
 
   // A top-level window of its own as well, topmost, hidden until a trade request shows it.
   panel_ = std::make_unique<CTradePanelDlg>(*this, nullptr);
@@ -187,6 +192,7 @@ void CMainDlg::CreateCompanions() {
 
   chart_ = std::make_unique<CChartWnd>(session_.store, list_);
   chart_->Create(Hwnd(), IDC_MAIN_CHART, Instance());
+  chart_->SetWarnings(&warnDefs_);
 }
 
 void CMainDlg::SetUpControls() {
@@ -332,6 +338,14 @@ bool CMainDlg::OnCommand(int id, int code, HWND control) {
     case kCmdQuotes:
       quoteList_->ShowAndRestore();
       return true;
+    case IDC_MAIN_WARNINGS:
+    case kCmdWarnings:
+      ShowWarningWindow();
+      return true;
+    case IDC_MAIN_PRESETS:
+    case kCmdWarnSettings:
+      RunWarnSettings();
+      return true;
     case IDC_MAIN_BUY:
       OneKey(OrderSide::kBuy);
       return true;
@@ -374,8 +388,10 @@ bool CMainDlg::OnCommand(int id, int code, HWND control) {
     case kCmdHotKeys:
       if (hotKeys_) hotKeys_->Open();
       return true;
+    // The tray icon's click: the main window, and the warning window at its newest line.
     case kCmdShowMain:
       ShowMainWindow(false);
+      ShowWarningWindow();
       return true;
     case kCmdRestoreMain:
       ShowMainWindow(true);
@@ -412,6 +428,7 @@ HBRUSH CMainDlg::OnCtlColor(HDC dc, HWND control, UINT msg) {
 // ---- Update cycle -------------------------------------------------------------------------------
 
 void CMainDlg::Apply(const CycleRequests& requests) {
+  FollowWarningLines();
   for (WindowRequest r : requests.list) {
     switch (r) {
       case WindowRequest::kDayListChanged:
@@ -432,12 +449,16 @@ void CMainDlg::Apply(const CycleRequests& requests) {
       case WindowRequest::kRefreshTradePrice:
         if (panel_) panel_->RefreshPrice();
         break;
+      // Option 1296: the newest line is selected and its warrant located, without bringing this
+      // window forward (the focus may be the broker's program's).
+      case WindowRequest::kLocateFirstWarning:
+        if (warnWnd_) LocateWarning(warnWnd_->SelectNewest());
+        break;
       case WindowRequest::kRedrawChart:
         RedrawChart();
         break;
-      // This window shows no warning window, and draws nothing into the side panel or the
-      // time-and-sales list: these ask for nothing here.
-      case WindowRequest::kLocateFirstWarning:
+      // This window draws nothing into the side panel or the time-and-sales list: these ask for
+      // nothing here.
       case WindowRequest::kRedrawSidePanel:
       case WindowRequest::kRefreshTimeSales:
         break;
@@ -451,8 +472,13 @@ void CMainDlg::OnQuoteSelectionChanged() {
   InvalidateRect(Hwnd(), nullptr, FALSE);
 }
 
+// A new trading day: the lines of the day before go with its quotes.
 void CMainDlg::ClearLiveLists() {
   SendMessageA(Item(IDC_MAIN_TIME_SALES), LB_SETCOUNT, 0, 0);
+  warnLines_.Clear();
+  linesShown_ = 0;
+  if (warnWnd_) warnWnd_->LinesReset();
+  if (!session_.store.days.empty()) warnDay_ = session_.store.days.front()->dateText;
 }
 
 // The wait of a new day's spread: the windows keep painting, nothing else runs in between.
@@ -479,6 +505,7 @@ void CMainDlg::OnTimer(UINT_PTR id) {
     PostMessageA(Hwnd(), kMsgSilence, 0, 0);
     return;
   }
+  TickWarnings();
   if (raiseOnFirstTick_) {
     raiseOnFirstTick_ = false;
     RaiseQuoteList();
@@ -526,11 +553,13 @@ void CMainDlg::OnClose() {
 }
 
 void CMainDlg::OnDestroy() {
+  SaveWarningLines();
   // The chart goes first: it reads the store that closing frees.
   SaveChartSettings();
   chart_.reset();
-  live_->Close();
   KillTimer(Hwnd(), kTimerId);
+  sound_.Stop();
+  live_->Close();
   KillTimer(Hwnd(), kRaiseTimerId);
   tray_.Remove();
   if (hotKeys_) hotKeys_->RegisterAll(true);
@@ -539,6 +568,11 @@ void CMainDlg::OnDestroy() {
   if (history_) {
     if (history_->Hwnd()) DestroyWindow(history_->Hwnd());
     history_.reset();
+  }
+  // The warning window first: docked, it is a child of the quote list window.
+  if (warnWnd_) {
+    if (warnWnd_->Hwnd()) DestroyWindow(warnWnd_->Hwnd());
+    warnWnd_.reset();
   }
   if (panel_) {
     if (panel_->Hwnd()) DestroyWindow(panel_->Hwnd());
@@ -662,6 +696,8 @@ HWND CMainDlg::DialogOf(HWND target) const {
   if (Hwnd() && (target == Hwnd() || IsChild(Hwnd(), target))) return Hwnd();
   if (quoteList_ && quoteList_->Hwnd() && (target == quoteList_->Hwnd() || IsChild(quoteList_->Hwnd(), target)))
     return quoteList_->Hwnd();
+  if (warnWnd_ && warnWnd_->Hwnd() && (target == warnWnd_->Hwnd() || IsChild(warnWnd_->Hwnd(), target)))
+    return warnWnd_->Hwnd();
   return nullptr;
 }
 
@@ -717,6 +753,9 @@ bool CMainDlg::RunKey(const KeyBinding& key) {
     case MainKeyAction::kWizardList:
       if (wizard_) wizard_->MoveSelection(key.row == RowKey::kUp ? -1 : 1);
       return true;
+    case MainKeyAction::kWarnSettings:
+      RunWarnSettings();
+      return true;
     case MainKeyAction::kOneKeyBuy:
       OneKey(OrderSide::kBuy);
       return true;
@@ -726,7 +765,6 @@ bool CMainDlg::RunKey(const KeyBinding& key) {
     // Taken, so that no control of the dialog acts on them; this window shows no chart and opens
     // none of these dialogs.
     case MainKeyAction::kWarrantInfo:
-    case MainKeyAction::kWarnSettings:
     case MainKeyAction::kTradeSettings:
     case MainKeyAction::kChart:
       return true;
@@ -778,6 +816,112 @@ void CMainDlg::OpenPage(int page) {
   OpenWebPage(session_.handshake.webPages[static_cast<std::size_t>(page)]);
 }
 
+// ---- Warnings -----------------------------------------------------------------------------------
+
+void CMainDlg::CreateWarningWindow() {
+  warnWnd_ = std::make_unique<CWarnWndDlg>(warnLines_, *this);
+  warnWnd_->SetInstance(Instance());
+  warnWnd_->SetFormFolder(session_.paths.folder);
+  warnWnd_->Create();
+  OnWarnWindowOptions();
+}
+
+// The warnings of ini\warn.cfg, and the lines of the trading day on show when db\warnlist.dat
+// belongs to it (restored lines do not blink).
+void CMainDlg::LoadWarnings() {
+  const WarnFileResult r = warnDefs_.Load(session_.paths.folder + "ini\\warn.cfg");
+  if (!r.ok) MessageBoxA(Hwnd(), r.text.c_str(), kMessageCaption, MB_OK | MB_ICONWARNING);
+  if (session_.store.days.empty()) return;
+  warnDay_ = session_.store.days.front()->dateText;
+  if (LoadWarnLines(WarnListPath(session_.paths.folder), warnDay_, warnLines_)) {
+    linesShown_ = warnLines_.Count();
+    if (warnWnd_) warnWnd_->LinesReset();
+  }
+}
+
+void CMainDlg::SaveWarningLines() {
+  if (warnDay_.empty()) return;
+  if (!SaveWarnLines(WarnListPath(session_.paths.folder), warnDay_, warnLines_))
+    MessageBoxA(Hwnd(), "预警记录无法保存！", kMessageCaption, MB_OK | MB_ICONWARNING);
+}
+
+// Lines the engine added since the window last looked.
+void CMainDlg::FollowWarningLines() {
+  if (warnLines_.Count() == linesShown_) return;
+  linesShown_ = warnLines_.Count();
+  if (warnWnd_) warnWnd_->LinesAdded();
+}
+
+void CMainDlg::LocateWarning(const WarnLines::Target& target) {
+  const int row = list_.RowOfWarning(target.code, target.name);
+  if (row >= 0 && quoteList_) quoteList_->SelectRow(row);
+}
+
+void CMainDlg::OnWarnLineChosen(const WarnLines::Target& target) {
+  if (IsIconic(Hwnd())) ShowWindow(Hwnd(), SW_RESTORE);
+  SetForegroundWindow(Hwnd());
+  LocateWarning(target);
+}
+
+void CMainDlg::ShowWarningWindow() {
+  if (!warnWnd_) return;
+  if (warnWnd_->Docked()) {
+    quoteList_->ShowAndRestore();
+  } else {
+    warnWnd_->ShowAndRestore();
+  }
+  LocateWarning(warnWnd_->SelectNewest());
+}
+
+void CMainDlg::OnWarnWindowOptions() {
+  if (!warnWnd_ || !quoteList_) return;
+  if (list_.options.separateWarnWindow) {
+    warnWnd_->Float(list_.options.hideAtEdge);
+  } else {
+    warnWnd_->Dock(quoteList_->Hwnd());
+  }
+  quoteList_->SetWarnPane(warnWnd_->Hwnd());
+}
+
+void CMainDlg::RunWarnSettings() {
+  const IndicatorParams& p = TheIndicatorParams();
+  CWarnSetDlg dlg(warnDefs_, session_.paths.folder + "ini\\warn.cfg", p.ma1, p.ma2, p.ma3, player_, Hwnd());
+  dlg.SetInstance(Instance());
+  dlg.SetFormFolder(session_.paths.folder);
+  dlg.onHelp = [this] { OpenPage(kPageHelp); };
+  dlg.DoModal();
+  InvalidateRect(Hwnd(), nullptr, FALSE);
+  // A system warning's chart mark may have changed.
+  RedrawChart();
+}
+
+// The blink of the newest lines and the tray's flash, on each tick of the 500 ms timer.
+void CMainDlg::TickWarnings() {
+  if (warnLines_.Tick() && warnWnd_) warnWnd_->RedrawLines();
+  if (trayFlash_.Tick()) tray_.SetIcon(TrayPicture(trayFlash_.Shown()));
+}
+
+// The tray's pictures: normal, buy signal, sell signal, user warning. Shared icons of the module,
+// which the system frees with it.
+void CMainDlg::LoadTrayIcons() {
+  const int ids[] = {IDI_TRAY, IDI_TRAY_BUY, IDI_TRAY_SELL, IDI_TRAY_WARN};
+  static_assert(std::size(ids) == std::size(decltype(trayIcons_){}));
+  for (std::size_t i = 0; i < std::size(ids); ++i)
+    trayIcons_[i] = static_cast<HICON>(LoadImageA(Instance(), MAKEINTRESOURCEA(ids[i]), IMAGE_ICON,
+                                                  GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                                  LR_SHARED));
+}
+
+HICON CMainDlg::TrayPicture(TrayIcon icon) const {
+  switch (icon) {
+    case TrayIcon::kNormal: return trayIcons_[0];
+    case TrayIcon::kBuySignal: return trayIcons_[1];
+    case TrayIcon::kSellSignal: return trayIcons_[2];
+    case TrayIcon::kUserWarning: return trayIcons_[3];
+  }
+  return trayIcons_[0];
+}
+
 // ---- Hot keys, tray icon and keyboard wizard ---------------------------------------------------
 
 void CMainDlg::OnHotKey(LPARAM parameter) {
@@ -795,9 +939,6 @@ void CMainDlg::OnHotKey(LPARAM parameter) {
       break;
   }
 }
-
-// This window has no warning window of its own: the quote list window comes up instead.
-void CMainDlg::ShowWarningWindow() { quoteList_->ShowAndRestore(); }
 
 void CMainDlg::OnTray(WPARAM id, LPARAM mouseMessage) {
   switch (TrayActionOf(static_cast<unsigned>(id), static_cast<unsigned>(mouseMessage))) {
@@ -818,7 +959,7 @@ void CMainDlg::OnTray(WPARAM id, LPARAM mouseMessage) {
 // screen with it. The order never changes while the window lives.
 std::vector<HWND> CMainDlg::BossCompanions() const {
   return {quoteList_ ? quoteList_->Hwnd() : nullptr, history_ ? history_->Hwnd() : nullptr,
-          panel_ ? panel_->Hwnd() : nullptr};
+          panel_ ? panel_->Hwnd() : nullptr, warnWnd_ ? warnWnd_->Hwnd() : nullptr};
 }
 
 void CMainDlg::PressBossKey() {

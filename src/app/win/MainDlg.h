@@ -34,11 +34,18 @@
 #include "ui/win/BitmapButtonEx.h"
 #include "ui/win/PopupMenu.h"
 #include "ui/win/SkinDialog.h"
+#include "warn/Alarms.h"
+#include "warn/WarnDef.h"
+#include "warn/WarnEngine.h"
+#include "warn/WarnLines.h"
+#include "warn/win/WarnWndDlg.h"
+#include "warn/win/WinAlarmPlayer.h"
 #include "ui/win/SystemIcon.h"
 
 namespace kv {
 
-class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks, public TradeDesk, public TradePanelHost {
+class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks, public TradeDesk, public TradePanelHost,
+                 public WarnWndHost {
  public:
   // Messages of the main window.
   static constexpr UINT kMsgPushed = WM_USER + 20;   // 0x414: pushes wait in the queue
@@ -65,7 +72,7 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks, publ
   // The dialog whose keyboard navigation a message belongs to (this window or the quote list).
   HWND DialogOf(HWND target) const;
 
-  // HqListHost (and TradePanelHost's MainWindow). The quote list's buy and sell are F1 and F2; its
+  // HqListHost (and the MainWindow of TradePanelHost and WarnWndHost). The quote list's buy and sell are F1 and F2; its
   // buy-point commands sell at once, correct or clear the position of the current warrant.
   HWND MainWindow() const override { return Hwnd(); }
   void OnQuoteSelectionChanged() override;
@@ -73,6 +80,8 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks, publ
   void OnQuoteBuy() override { OneKey(OrderSide::kBuy); }
   void OnQuoteSell() override { OneKey(OrderSide::kSell); }
   void OnQuoteChartCommand(int command) override;
+  void OnWarnWindowOptions() override;
+  void OnWarnLineChosen(const WarnLines::Target& target) override;
 
   // The replay of orders into the broker's program. Until one is set, orders to be entered fail
   // with a reason the user sees, and record-only orders are booked.
@@ -95,7 +104,7 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks, publ
   void ClearLiveLists() override;
   void Wait(int ms) override;
 
-  // The warning window key and command: the warnings come up.
+  // The warning window comes up with its newest line selected and that line's warrant located.
   void ShowWarningWindow();
   // The tray icon, whose picture the warning flash changes.
   CSystemIcon& Tray() { return tray_; }
@@ -159,16 +168,39 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks, publ
   void SaveChartSettings();
   void RedrawChart();
 
+  // Warnings.
+  void CreateWarningWindow();
+  void LoadWarnings();
+  void SaveWarningLines();
+  void FollowWarningLines();
+  void LocateWarning(const WarnLines::Target& target);
+  void RunWarnSettings();
+  void TickWarnings();
+  void LoadTrayIcons();
+  HICON TrayPicture(TrayIcon icon) const;
+
   ClientSession& session_;
   ProgressSink& progress_;
 
   HqListModel list_;
+  // The warnings outlive the live session, whose update cycle runs their engine.
+  WarnDefList warnDefs_;
+  WarnLines warnLines_;
+  TrayFlash trayFlash_;
+  AlarmQueue alarms_;
+  CWinAlarmPlayer player_;
+  SoundThread sound_{alarms_, player_};
+  WarnEngine warnEngine_;
+  int linesShown_ = 0;     // warning lines the window has taken
+  std::string warnDay_;    // the trading day the warning lines belong to
   std::unique_ptr<LiveSession> live_;
   std::unique_ptr<CHqListDlg> quoteList_;
   std::unique_ptr<CUpgradeHistoryDlg> history_;
+  std::unique_ptr<CWarnWndDlg> warnWnd_;
   std::unique_ptr<CHotKeyDlg> hotKeys_;
   std::unique_ptr<CKeyWizardDlg> wizard_;
   CSystemIcon tray_;
+  HICON trayIcons_[4] = {};
   BossKey boss_;
   std::unique_ptr<CTradePanelDlg> panel_;
 

@@ -213,6 +213,7 @@ void CChartWnd::Redraw() {
   ChartSource source;
   source.store = &store_;
   source.day = store_.dayOnShow;
+  source.warnings = warnings_;
   if (const QuoteRow* row = list_.SelectedRow(); row && row->warrant) source.warrantCode = row->warrant->code;
   const ChartPicture& picture = model_.Build(source, options, rc.right, rc.bottom);
   painter_.Paint(picture_->Dc(), picture);

@@ -67,6 +67,9 @@ class CChartWnd {
   ChartOptions options;
   void SetPeriod(int seconds) { options.period = NormalPeriod(seconds); }
   void SetZoom(int zoom) { options.zoom = ClampZoom(zoom); }
+  // The user's warnings, whose system warnings' chart marks pick the signals drawn; it outlives
+  // the window. None draws every signal.
+  void SetWarnings(const WarnDefList* warnings) { warnings_ = warnings; }
 
   // Rebuilds the model and the off-screen picture and invalidates the window; nothing while the
   // window has no area.
@@ -86,6 +89,7 @@ class CChartWnd {
   ChartModel model_;
   ChartPainter painter_;
   std::unique_ptr<gdi::MemoryBitmap> picture_;
+  const WarnDefList* warnings_ = nullptr;
 };
 
 }  // namespace kv

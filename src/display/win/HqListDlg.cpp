@@ -128,6 +128,11 @@ bool CHqListDlg::ShownAndNotEdgeHidden() const {
   return Hwnd() && IsWindowVisible(Hwnd()) && GetHiddenEdge() == HiddenEdge::None;
 }
 
+void CHqListDlg::SetWarnPane(HWND pane) {
+  warnPane_ = pane;
+  Layout();
+}
+
 void CHqListDlg::ChooseColumns() {
   CColumnSetDlg dlg(model_, Hwnd());
   if (dlg.DoModal() == IDOK) {
@@ -170,6 +175,8 @@ bool CHqListDlg::OnCommand(int id, int code, HWND control) {
     ApplyOptions();
     if (id == IDC_HQLIST_TICKED_FIRST) list_.Refresh(false);
     if (id == IDC_HQLIST_HIDE_AT_EDGE) EnableEdgeHiding(model_.options.hideAtEdge);
+    if (id == IDC_HQLIST_SEPARATE_WARN || id == IDC_HQLIST_HIDE_AT_EDGE) host_.OnWarnWindowOptions();
+    Layout();
     return true;
   }
   return CSkinDialog::OnCommand(id, code, control);
@@ -191,8 +198,14 @@ void CHqListDlg::Layout() {
   RECT rc{};
   GetClientRect(Hwnd(), &rc);
   const int w = rc.right;
-  // The list takes the whole width below the headers' band.
-  if (HWND list = Item(IDC_HQLIST_LIST)) MoveWindow(list, 0, kListTop, w, std::max(0, static_cast<int>(rc.bottom) - kListTop), TRUE);
+  const int height = std::max(0, static_cast<int>(rc.bottom) - kListTop);
+  // Below the headers' band: the list, and the docked warning window at its right.
+  const bool docked = warnPane_ && IsWindow(warnPane_) && GetParent(warnPane_) == Hwnd();
+  RECT pane{};
+  if (docked) GetWindowRect(warnPane_, &pane);
+  const HqListPlaces split = PlaceListAndWarnings(w, docked, pane.right - pane.left);
+  if (HWND list = Item(IDC_HQLIST_LIST)) MoveWindow(list, 0, kListTop, split.listWidth, height, TRUE);
+  if (docked) MoveWindow(warnPane_, split.paneLeft, kListTop, split.paneWidth, height, TRUE);
   const int right = w - kOptionRightMargin - kOptionWidth;
   const int left = right - kOptionWidth;
   const struct {

@@ -22,6 +22,8 @@ class HqListHost {  // the main window as the quote list window sees it
   virtual void OnQuoteBuy() = 0;                // menu 75 (main's button 1216)
   virtual void OnQuoteSell() = 0;               // menu 76 without a buy point (main's 1217)
   virtual void OnQuoteChartCommand(int command) = 0;  // CHqListCtrl::kChartSell, kChartCorrect, kChartClear
+  // Option 1297 (warning window on its own) or 1326 (hide at a screen edge) changed.
+  virtual void OnWarnWindowOptions() {}
 };
 
 class CHqListDlg : public CSkinDialog {
@@ -45,6 +47,11 @@ class CHqListDlg : public CSkinDialog {
   void ShowAndRestore();               // shown and out of edge hiding (Esc in the main window)
   bool ShownAndNotEdgeHidden() const;
 
+  // The warning window, which stands at the right edge below the headers while it is a child of
+  // this window (option 1297 off); the list then ends where it begins.
+  void SetWarnPane(HWND pane);
+  void Layout();
+
   // Runs the column dialog (button 1322) and applies its choice.
   void ChooseColumns();
   CHqListCtrl& List() { return list_; }
@@ -62,7 +69,6 @@ class CHqListDlg : public CSkinDialog {
 
  private:
   void ApplyOptions();
-  void Layout();
   void PaintHeaders(HDC dc);
 
   HqListModel& model_;
@@ -70,6 +76,7 @@ class CHqListDlg : public CSkinDialog {
   HqListHost& host_;
   CHqListCtrl list_;
   gdi::Font headerFont_;
+  HWND warnPane_ = nullptr;
 };
 
 }  // namespace kv

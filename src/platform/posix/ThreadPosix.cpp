@@ -86,6 +86,12 @@ std::uint32_t TickMs() {
                                     static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u);
 }
 
+std::int64_t MonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + static_cast<std::int64_t>(ts.tv_nsec / 1000000);
+}
+
 double NowDays() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);

@@ -77,6 +77,19 @@ void SleepMs(int ms) {
 
 std::uint32_t TickMs() { return GetTickCount(); }
 
+// The performance counter is 64 bits wide and present on every supported Windows, so the reading
+// never wraps (GetTickCount64 would need Vista). Whole seconds and the remainder are scaled apart
+// so the product cannot overflow.
+std::int64_t MonotonicMs() {
+  LARGE_INTEGER freq{};
+  LARGE_INTEGER count{};
+  if (!QueryPerformanceFrequency(&freq) || freq.QuadPart <= 0 || !QueryPerformanceCounter(&count))
+    return static_cast<std::int64_t>(GetTickCount());
+  const std::int64_t f = freq.QuadPart;
+  const std::int64_t c = count.QuadPart;
+  return (c / f) * 1000 + (c % f) * 1000 / f;
+}
+
 double NowDays() {
   SYSTEMTIME st{};
   GetLocalTime(&st);

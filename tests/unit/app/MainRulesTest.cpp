@@ -193,11 +193,11 @@ TEST(MainRules, TheSystemMenuOffersWhatTheHandshakeNamed) {
   all.helpPage = all.homePage = all.servicePage = all.mail = true;
   const std::vector<std::string> expected = {
       "使用说明(&F) 32779",     "重新登陆(&L) 32840",  "-",
-      "热键设置(&S) 32785",      "预警设置F1&1 32822 grey", "交易设置F1&2 32825 grey",
+      "热键设置(&S) 32785",      "预警设置F1&1 32822", "交易设置F1&2 32825 grey",
       "-",
       "工具(&T) {",             "  画线&Z 32846 grey",  "  -",
       "  清除线&C 32847 grey",  "}",
-      "窗口(&W) {",             "  行情&1 32818",       "  预警&2 32843 grey",
+      "窗口(&W) {",             "  行情&1 32818",       "  预警&2 32843",
       "  明细&3 32844 grey",    "  指标&6 32845",       "  操盘&8 32782 grey",
       "  -",                    "  升级历史(&U) 32778", "}",
       "帮助(&H) {",             "  在线帮助(&H) 32779", "  岚翎主页(&P) 32794",

@@ -8,6 +8,8 @@
 #include <set>
 
 #include "ChartMarket.h"
+#include "warn/WarnDef.h"
+#include "warn/WarnEval.h"
 
 namespace kv {
 namespace {
@@ -642,6 +644,28 @@ TEST(ChartPicture, SignalsAreMarkedAtTheirRecords) {
   EXPECT_EQ(signals[1].y1, std::max(y1, y2) + 8);
   EXPECT_TRUE(HasText(pic, "逃", kChartWhite));
   EXPECT_TRUE(HasText(pic, "入", kChartWhite));
+}
+
+// The user switches a signal's circle off through its system warning's chart mark; the others stay.
+TEST(ChartPicture, ASignalWhoseSystemWarningHasNoChartMarkIsNotDrawn) {
+  QuoteMarket m;
+  m.AddCatalogue("sh580009", "W", "sh600009");
+  CHqData& day = m.AddDay("2024-03-05");
+  CHqSeries& w = QuoteMarket::AddSeries(day, "sh580009", "W", 1.0f);
+  for (int i = 0; i < 6; ++i) QuoteMarket::Merge(w, test::Quote(day.date, 9, 31 + i, 0, 1.0f + 0.01f * i, 10 * (i + 1), 100u * (i + 1)));
+  w.signals.push_back({kSignalEntry, 1, false});
+  w.signals.push_back({kSignalEscape, 4, true});
+  WarnDefList warnings;
+  warnings.At(SystemWarningFor(kSignalEntry)).chartMark = 0;
+  ChartSource source = SourceOf(m.store, "sh580009");
+  source.warnings = &warnings;
+  ChartModel model;
+  const ChartPicture& pic = model.Build(source, Options(kModeOneDay), 800, 600);
+  int circles = 0;
+  for (const ChartPrim& p : PrimsOf(pic, PrimKind::kEllipse)) circles += p.x2 - p.x1 == 17;
+  EXPECT_EQ(circles, 1);
+  EXPECT_TRUE(HasText(pic, "逃", kChartWhite));
+  EXPECT_FALSE(HasText(pic, "入", kChartWhite));
 }
 
 TEST(ChartPicture, HiddenMarketPaneLeavesItsHotSpotsOnTheStrip) {

@@ -350,6 +350,60 @@ TEST_F(QuoteListTest, FindRowSelectsTheLowestMatchAndNeverTestsRowZero) {
   EXPECT_EQ(empty.FindRow(Opt("580002"), std::nullopt), -1);
 }
 
+TEST_F(QuoteListTest, AWarningLineFindsItsWarrantOrNothing) {
+  list_->SetSort(HqListModel::kColCode, false);  // C A B D
+  list_->SortRows();
+  ASSERT_EQ(Order(), "CABD");
+  struct Case {
+    const char* code;
+    const char* name;
+    int row;
+  } cases[] = {
+      {"sz031003", "", 0},        // row 0 is a row like any other
+      {"sh580004", "Zeta", 3},    // the code decides; the name is not looked at
+      {"sh580099", "", -1},       // a warrant the list does not hold
+      {"580002", "", -1},         // only the whole code names a warrant
+      {"", "权证", 0},            // an older line without a code: by its name
+      {"", "eta", 3},             // Zeta and Beta: the lowest
+      {"", "Gamma", -1},
+      {"", "", -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(list_->RowOfWarning(c.code, c.name), c.row) << c.code << "/" << c.name;
+  HqListModel empty(m_.store);
+  EXPECT_EQ(empty.RowOfWarning("sh580001", ""), -1);
+}
+
+TEST_F(QuoteListTest, OnlyUntickedWarrantsAreLeftOutOfTheWarnings) {
+  list_->SetUntickedCodes("sh580099,");
+  list_->SetWatched(RowOf("B"), false);
+  EXPECT_FALSE(list_->Watched("sh580002"));
+  EXPECT_FALSE(list_->Watched("sh580099")) << "a warrant unticked before it has a row";
+  EXPECT_TRUE(list_->Watched("sh580001"));
+  EXPECT_TRUE(list_->Watched("sh58000")) << "a part of an unticked code is no unticked code";
+}
+
+TEST(QuoteListPlaces, TheDockedWarningWindowTakesTheRightSide) {
+  struct Case {
+    int client;
+    bool docked;
+    int pane;
+    int listWidth, paneLeft, paneWidth;
+  } cases[] = {
+      {600, false, 150, 600, 600, 0},
+      {600, true, 150, 450, 450, 150},
+      {600, true, 50, 465, 465, 135},   // never narrower than 135
+      {600, true, 400, 404, 404, 196},  // nor wider than 196
+      {100, true, 150, 0, 0, 100},      // a narrow window: the list gives way, nothing beyond the window
+      {-5, true, 150, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const HqListPlaces p = PlaceListAndWarnings(c.client, c.docked, c.pane);
+    EXPECT_EQ(p.listWidth, c.listWidth) << c.client << " " << c.pane;
+    EXPECT_EQ(p.paneLeft, c.paneLeft) << c.client << " " << c.pane;
+    EXPECT_EQ(p.paneWidth, c.paneWidth) << c.client << " " << c.pane;
+  }
+}
+
 TEST_F(QuoteListTest, RowsComeWhenWarrantAndUnderlyingHaveQuotes) {
   m_.AddCatalogue("sh580005", "New", "sh600005", 10);
   CHqSeries& w = QuoteMarket::AddSeries(*day_, "sh580005", "New", 1.0f);

@@ -1,0 +1,60 @@
+#include "warn/WarnEngine.h"
+
+#include <utility>
+
+#include "platform/Platform.h"
+
+namespace kv {
+
+namespace {
+
+const CHqData* TableBefore(const MarketStore& store, const CHqData* day) {
+  for (std::size_t i = 0; i + 1 < store.days.size(); ++i)
+    if (store.days[i].get() == day) return store.days[i + 1].get();
+  return nullptr;
+}
+
+}  // namespace
+
+WarnEngine::WarnEngine(WarnDefList& list, const MarketStore& store, WarnLines& lines, TrayFlash& tray,
+                       AlarmQueue& alarms)
+    : list_(list), store_(store), lines_(lines), tray_(tray), alarms_(alarms), clock_(platform::MonotonicMs) {}
+
+void WarnEngine::Fire(CHqSeries& warrant, int position, int direction, std::int64_t now) {
+  const WarnDef& d = list_.At(position);
+  lines_.AddFor(warrant, d.name, d.colour);
+  if (direction != 0) {
+    tray_.SignalFired(direction);
+  } else {
+    tray_.UserFired();
+  }
+  alarms_.QueueFor(d);
+  fired_.push_back(FiredWarning{&warrant, position, d, direction, now});
+}
+
+bool WarnEngine::ProcessBatch(CHqData& day, const std::vector<CHqSeries*>& warrants) {
+  fired_.clear();
+  WarnContext context(&day, TableBefore(store_, &day));
+  for (CHqSeries* w : warrants) {
+    if (!w || !w->updated || (w->kind != kKindWarrant && w->kind != kKindSpecial)) continue;
+    const std::int64_t now = clock_();
+    const bool watched = !watched_ || watched_(w->code);
+
+    if (!w->signals.empty() && w->signals.back().isNew) {
+      SignalEntry& signal = w->signals.back();
+      const int position = SystemWarningFor(signal.code);
+      if (watched && position < list_.Count() && list_.At(position).inUse)
+        Fire(*w, position, SignalDirectionOf(position), now);
+      signal.isNew = false;
+    }
+
+    const int user = watched ? PickUserWarning(list_, *w, context, now, nullptr) : -1;
+    if (user >= 0) {
+      list_.At(user).lastFired = now;
+      Fire(*w, user, 0, now);
+    }
+  }
+  return !fired_.empty();
+}
+
+}  // namespace kv
