@@ -193,6 +193,12 @@ void CMainDlg::CreateCompanions() {
   chart_ = std::make_unique<CChartWnd>(session_.store, list_);
   chart_->Create(Hwnd(), IDC_MAIN_CHART, Instance());
   chart_->SetWarnings(&warnDefs_);
+  // A position bought on another day has no place on this day's time axis.
+  chart_->buyPointOf = [this](const std::string& code, const std::string& day) -> std::optional<ChartBuyPoint> {
+    const Position* p = trades_.FindPosition(code);
+    if (!p || !p->Open() || (!p->buyDate.empty() && p->buyDate != day)) return std::nullopt;
+    return ChartBuyPoint{p->state == PositionState::kOrdered ? 1 : 2, p->buyTime, p->buyPrice, p->quantity};
+  };
 }
 
 void CMainDlg::SetUpControls() {

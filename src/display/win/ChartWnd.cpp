@@ -214,6 +214,7 @@ void CChartWnd::Redraw() {
   source.store = &store_;
   source.day = store_.dayOnShow;
   source.warnings = warnings_;
+  if (buyPointOf && !source.warrantCode.empty() && source.day) source.buyPoint = buyPointOf(source.warrantCode, source.day->dateText);
   if (const QuoteRow* row = list_.SelectedRow(); row && row->warrant) source.warrantCode = row->warrant->code;
   const ChartPicture& picture = model_.Build(source, options, rc.right, rc.bottom);
   painter_.Paint(picture_->Dc(), picture);

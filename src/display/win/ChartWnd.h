@@ -5,7 +5,10 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "display/ChartModel.h"
@@ -70,6 +73,8 @@ class CChartWnd {
   // The user's warnings, whose system warnings' chart marks pick the signals drawn; it outlives
   // the window. None draws every signal.
   void SetWarnings(const WarnDefList* warnings) { warnings_ = warnings; }
+  // The buy point of a warrant (by code) on the day of that date, if it has one there.
+  std::function<std::optional<ChartBuyPoint>(const std::string& code, const std::string& day)> buyPointOf;
 
   // Rebuilds the model and the off-screen picture and invalidates the window; nothing while the
   // window has no area.
