@@ -151,6 +151,9 @@ void CMainDlg::CreateCompanions() {
   history_->SetInstance(Instance());
   history_->SetFormFolder(session_.paths.folder);
   history_->Create();
+
+  tradeSet_ = std::make_unique<CTradeSetDlg>(Hwnd(), Instance(), session_.paths.folder);
+  tradeSet_->CreateAndLoad();
 }
 
 void CMainDlg::SetUpControls() {
@@ -273,6 +276,9 @@ bool CMainDlg::OnCommand(int id, int code, HWND control) {
     case IDC_MAIN_INDICATORS:
     case kCmdIndicators:
       RunIndicatorParams();
+      return true;
+    case kCmdTradeSettings:
+      ShowTradeSettings();
       return true;
     case kCmdHelpPage:
       OpenPage(kPageHelp);
@@ -568,13 +574,15 @@ bool CMainDlg::RunKey(const KeyBinding& key) {
       MoveRow(key.row);
       return true;
     // Taken, so that no control of the dialog acts on them; this window enters no orders, shows no
-    // chart and opens none of these dialogs.
+    // chart and has no warning or warrant information dialog.
     case MainKeyAction::kOneKeyBuy:
     case MainKeyAction::kOneKeySell:
     case MainKeyAction::kWarrantInfo:
     case MainKeyAction::kWarnSettings:
-    case MainKeyAction::kTradeSettings:
     case MainKeyAction::kChart:
+      return true;
+    case MainKeyAction::kTradeSettings:
+      ShowTradeSettings();
       return true;
   }
   return false;
@@ -609,6 +617,10 @@ void CMainDlg::ShowSwitchMenu() {
 
 void CMainDlg::RunIndicatorParams() {
   RunIndicatorParamLoop(Hwnd(), Instance(), session_.store, progress_, [this] { InvalidateRect(Hwnd(), nullptr, FALSE); });
+}
+
+void CMainDlg::ShowTradeSettings() {
+  if (tradeSet_ && tradeSet_->Hwnd()) tradeSet_->Show();
 }
 
 void CMainDlg::ShowShortcutKeys() {

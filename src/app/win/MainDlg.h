@@ -21,6 +21,7 @@
 #include "dialogs/main.h"
 #include "display/HqListModel.h"
 #include "display/win/HqListDlg.h"
+#include "trade/win/TradeSetDlg.h"
 #include "feed/OpeningData.h"
 #include "ui/win/BitmapButtonEx.h"
 #include "ui/win/PopupMenu.h"
@@ -101,6 +102,7 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   void ToggleQuoteList();
   void RaiseQuoteList();
   void RunIndicatorParams();
+  void ShowTradeSettings();
   void ShowShortcutKeys();
   void ShowAbout();
   void OpenPage(int page);
@@ -113,6 +115,8 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   std::unique_ptr<LiveSession> live_;
   std::unique_ptr<CHqListDlg> quoteList_;
   std::unique_ptr<CUpgradeHistoryDlg> history_;
+  // Hidden while the main window lives: its installed settings are what every order replays.
+  std::unique_ptr<CTradeSetDlg> tradeSet_;
 
   CBitmapButtonEx buttons_[std::size(kSkinnedButtons)];
   bool confirmExit_ = true;
