@@ -1,0 +1,119 @@
+// order_probe: enters one order into the broker's program through the client's own order entry
+// (window finding, foreground checks, SendInput), for the order-entry tests. Prints the outcome as
+// "key=value" lines (texts in GBK).
+//
+//   order_probe --title TEXT (--preset LABEL | --steps "key 112, delay 400, ...") [--side buy|sell]
+//               [--code 580001] [--price 0.873] [--quantity 100] [--after] [--automatic]
+//               [--confirm yes|no] [--orders N] [--folder DIR]
+//
+// --orders N enters the same order N times in a row. The audit line goes to DIR\db\orders.log
+// (default: the current folder). The figures: waited_ms is what the replay waited on purpose (the
+// fixed waits and the script's delays); overhead_ms is the rest of the time the order took.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "market/HqData.h"
+#include "trade/win/BrokerOrderEntryWin.h"
+
+namespace {
+
+// The script in its text form, steps separated by commas.
+bool ParseSteps(const std::string& text, kv::TradeScript& out) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(',', start);
+    if (end == std::string::npos) end = text.size();
+    std::string one = text.substr(start, end - start);
+    while (!one.empty() && one.front() == ' ') one.erase(0, 1);
+    const kv::StepRead read = kv::ParseStep(one);
+    if (!read.ok) {
+      std::fprintf(stderr, "order_probe: bad step '%s'\n", one.c_str());
+      return false;
+    }
+    out.push_back(read.step);
+    start = end + 1;
+  }
+  return true;
+}
+
+double NowMs() {
+  LARGE_INTEGER f, c;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&c);
+  return static_cast<double>(c.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kv::TradeSettings settings;
+  std::string preset, steps, side = "buy", code = "580001", price = "0.873", quantity = "100", folder, confirm = "no";
+  bool automatic = false;
+  int orders = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool more = i + 1 < argc;
+    if (a == "--title" && more) settings.title = argv[++i];
+    else if (a == "--preset" && more) preset = argv[++i];
+    else if (a == "--steps" && more) steps = argv[++i];
+    else if (a == "--side" && more) side = argv[++i];
+    else if (a == "--code" && more) code = argv[++i];
+    else if (a == "--price" && more) price = argv[++i];
+    else if (a == "--quantity" && more) quantity = argv[++i];
+    else if (a == "--after") settings.runAfter = true;
+    else if (a == "--automatic") automatic = true;
+    else if (a == "--confirm" && more) confirm = argv[++i];
+    else if (a == "--orders" && more) orders = std::atoi(argv[++i]);
+    else if (a == "--folder" && more) folder = argv[++i];
+    else {
+      std::fprintf(stderr, "order_probe: unknown argument %s\n", a.c_str());
+      return 2;
+    }
+  }
+  if (!preset.empty()) {
+    bool found = false;
+    for (const kv::TradePreset& p : kv::TradePresets()) {
+      if (preset != p.label) continue;
+      settings.buy = p.buy;
+      settings.sell = p.sell;
+      found = true;
+    }
+    if (!found) {
+      std::fprintf(stderr, "order_probe: no preset %s\n", preset.c_str());
+      return 2;
+    }
+  } else if (!ParseSteps(steps, settings.buy)) {
+    return 2;
+  }
+  if (steps.size()) settings.sell = settings.buy;
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+
+  kv::CHqSeries warrant;
+  warrant.SetCode("sh" + code);
+  int asked = 0;
+  kv::CBrokerOrderEntryWin entry(nullptr, settings, folder, nullptr, [&](const std::string& question) {
+    ++asked;
+    return confirm == "yes";
+  });
+  for (int n = 0; n < orders; ++n) {
+    kv::OrderRequest request;
+    request.side = side == "sell" ? kv::OrderSide::kSell : kv::OrderSide::kBuy;
+    request.automatic = automatic;
+    request.warrant = &warrant;
+    request.priceText = price;
+    request.quantityText = quantity;
+    const double start = NowMs();
+    const kv::OrderOutcome outcome = entry.Enter(request);
+    const double elapsed = NowMs() - start;
+    const kv::ReplayReport& r = entry.LastReplay();
+    std::printf("order=%d\nresult=%d\nbook=%d\nasked=%d\nsteps=%d/%d\nwaited_ms=%d\nelapsed_ms=%.1f\noverhead_ms=%.1f\n"
+                "message=%s\n",
+                n + 1, static_cast<int>(outcome.result), outcome.book ? 1 : 0, asked, r.stepsRun, r.stepsTotal,
+                r.waitedMs, elapsed, elapsed - r.waitedMs, outcome.message.c_str());
+    std::fflush(stdout);
+  }
+  return 0;
+}
