@@ -112,6 +112,7 @@ OrderOutcome BrokerOrderEntry::Enter(const OrderRequest& request) {
       return Finish(request, code, quantity, audit, outcome, "");
     case ReplayEnd::kWindowGone:
     case ReplayEnd::kNotInFront:
+    case ReplayEnd::kFocusLost:
     case ReplayEnd::kClickElsewhere:
       outcome.message = "交易未能完成：" + ReplayStopReason(last_);
       return Finish(request, code, quantity, audit, outcome, "");

@@ -64,11 +64,14 @@ TraderWindowFind FindTraderWindow(TraderDesktop& desktop, const std::string& tit
   std::vector<Match> matches;
   for (WindowId w : desktop.TopLevelWindows()) {
     const std::string title = desktop.Title(w);
-    if (title.empty() || desktop.ClassName(w) == kApplicationClass) continue;
+    if (title.empty()) continue;
     std::string cut = title;
     const std::size_t space = title.find(' ');
     if (space != std::string::npos && title[0] != '*') cut.erase(space);
     if (!GbkContains(cut, wanted) || desktop.Parent(w) != 0 || HasBackslash(title)) continue;
+    // Asked only of the few windows whose title matches: each question about a window of another
+    // program is a round trip to the window system.
+    if (desktop.ClassName(w) == kApplicationClass) continue;
     const WindowId owner = desktop.Owner(w);
     if (owner && desktop.ClassName(owner) == kApplicationClass && !desktop.Visible(w))
       desktop.SendRestoreCommand(owner);
@@ -177,6 +180,7 @@ class Replay {
           if (go) {
             d_.KeyDown(step.value);
             held_[modifier] = 1;
+            sentInput_ = true;
           }
         }
       } else {
@@ -192,7 +196,7 @@ class Replay {
       }
     }
     if (!go) {
-      Stop(ReplayEnd::kNotInFront, step);
+      Stop(FrontEnd(), step);
       return false;
     }
     switch (step.kind) {
@@ -206,14 +210,14 @@ class Replay {
             return false;
           }
         } else if (!Type(step.value == kInputCode ? r_.code : step.value == kInputPrice ? r_.price : r_.quantity)) {
-          Stop(ReplayEnd::kNotInFront, step);
+          Stop(FrontEnd(), step);
           return false;
         }
         break;
       case StepKind::kClick: {
         const int x = ClickX(step.value), y = ClickY(step.value);
         if (!InFront()) {
-          Stop(ReplayEnd::kNotInFront, step);
+          Stop(FrontEnd(), step);
           return false;
         }
         const WindowId under = d_.WindowAtClientPoint(r_.window, x, y);
@@ -222,6 +226,7 @@ class Replay {
           return false;
         }
         d_.ClickAt(r_.window, x, y);
+        sentInput_ = true;
         break;
       }
       default:
@@ -240,6 +245,7 @@ class Replay {
     if (!InFront()) return false;
     d_.KeyDown(vk);
     d_.KeyUp(vk);
+    sentInput_ = true;
     return true;
   }
 
@@ -248,10 +254,11 @@ class Replay {
     return fg != 0 && process_ != 0 && d_.ProcessOf(fg) == process_;
   }
 
-  // The foreground belongs to the broker's process, after one attempt to bring it back.
+  // The foreground belongs to the broker's process; before the first input after one more attempt
+  // to bring it forward.
   bool InFront() {
     if (OursInFront()) return true;
-    if (!d_.Exists(r_.window)) return false;
+    if (sentInput_ || !d_.Exists(r_.window)) return false;
     d_.BringToFront(r_.window);
     Wait(50);
     return OursInFront();
@@ -287,6 +294,8 @@ class Replay {
     }
   }
 
+  ReplayEnd FrontEnd() const { return sentInput_ ? ReplayEnd::kFocusLost : ReplayEnd::kNotInFront; }
+
   void Stop(ReplayEnd end, const TradeStep& step) {
     report_.end = end;
     report_.stopStep = StepText(step);
@@ -302,6 +311,7 @@ class Replay {
   ReplayReport report_;
   std::uint32_t process_ = 0;
   int held_[3] = {0, 0, 0};
+  bool sentInput_ = false;
 };
 
 }  // namespace
@@ -318,6 +328,9 @@ std::string ReplayStopReason(const ReplayReport& report) {
       break;
     case ReplayEnd::kNotInFront:
       what = "交易软件窗口不在最前面，为免按键落入其他程序，已停止输入";
+      break;
+    case ReplayEnd::kFocusLost:
+      what = "输入过程中交易软件窗口失去了焦点，已输入的内容可能不完整，已停止输入，请在交易软件中检查";
       break;
     case ReplayEnd::kClickElsewhere:
       what = "要单击的位置不在交易软件窗口上，已停止输入";

@@ -3,7 +3,11 @@
 // Everything the replay does to the desktop goes through TraderDesktop, so the rules are tested
 // against a recorded fake and the Windows build makes the real calls. The replay types only while
 // the foreground window belongs to the broker window's process: a synthesised key goes to whatever
-// has the focus, and one that lands in another program can cost the user money.
+// has the focus, and one that lands in another program can cost the user money. Before the first
+// input the broker may be raised once more when it is slow to come forward; once input has been
+// sent, a foreground that left the broker stops the replay, because keys sent around the change may
+// have been lost or have gone to another field, and an order form typed on from there could carry
+// a wrong code or price.
 #pragma once
 
 #include <cstdint>
@@ -77,7 +81,8 @@ enum class ReplayEnd {
   kCompleted,      // every step ran
   kAtBoundary,     // stopped at the boundary as asked
   kWindowGone,     // the broker window vanished
-  kNotInFront,     // the foreground left the broker and could not be brought back
+  kNotInFront,     // the broker could not be brought to the front before the first input
+  kFocusLost,      // the foreground left the broker after input had been sent
   kClickElsewhere, // a click point lies over another program's window
 };
 

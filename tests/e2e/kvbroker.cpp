@@ -56,6 +56,7 @@ struct State {
   bool buy = true;
   int keys = 0;
   bool wasIconic = false;
+  HWND lastFocus = nullptr;  // the field that had the focus when the window was last deactivated
 };
 
 State g;
@@ -87,6 +88,7 @@ std::string FocusName() {
 
 void OpenPage(bool buy) {
   g.buy = buy;
+  g.lastFocus = nullptr;
   SetWindowTextA(g.page, buy ? "买入股票" : "卖出股票");
   for (HWND e : {g.code, g.price, g.quantity}) SetWindowTextA(e, "");
   SetFocus(g.code);
@@ -217,13 +219,19 @@ LRESULT CALLBACK MainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
       if (LOWORD(wp) == kIdBuy || LOWORD(wp) == kIdSell) OpenPage(LOWORD(wp) == kIdBuy);
       return 0;
+    // As a dialog does, the field that had the focus gets it back when the window is activated.
     case WM_ACTIVATE:
-      if (LOWORD(wp) != WA_INACTIVE && !g.popup && !g.result) {
+      if (LOWORD(wp) == WA_INACTIVE) {
+        HWND f = GetFocus();
+        if (f == g.code || f == g.price || f == g.quantity) g.lastFocus = f;
+        break;
+      }
+      if (!g.popup && !g.result) {
         if (g.slowFocusMs > 0) {
           SetFocus(nullptr);
           SetTimer(h, kFocusTimer, static_cast<UINT>(g.slowFocusMs), nullptr);
         } else {
-          SetFocus(g.code);
+          SetFocus(g.lastFocus ? g.lastFocus : g.code);
         }
         return 0;
       }
@@ -231,7 +239,7 @@ LRESULT CALLBACK MainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
       if (wp == kFocusTimer) {
         KillTimer(h, kFocusTimer);
-        SetFocus(g.code);
+        SetFocus(g.lastFocus ? g.lastFocus : g.code);
       }
       return 0;
     case WM_SIZE:

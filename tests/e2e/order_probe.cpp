@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "market/HqData.h"
 #include "trade/win/BrokerOrderEntryWin.h"
@@ -45,6 +46,49 @@ double NowMs() {
   QueryPerformanceCounter(&c);
   return static_cast<double>(c.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
 }
+
+// The real desktop, with the time each kind of call takes: where an order's time goes.
+class TimedDesktop : public kv::Win32Desktop {
+ private:
+  template <typename F>
+  static auto Timed(double& total, F f) -> decltype(f()) {
+    const double start = NowMs();
+    auto r = f();
+    total += NowMs() - start;
+    return r;
+  }
+
+ public:
+  double sleepMs = 0, inputMs = 0, frontMs = 0, findMs = 0;
+  int queries = 0;
+  std::size_t windows = 0;
+
+  std::vector<kv::WindowId> TopLevelWindows() override {
+    auto list = Timed(findMs, [&] { return Win32Desktop::TopLevelWindows(); });
+    windows = list.size();
+    return list;
+  }
+  std::string Title(kv::WindowId w) override {
+    ++queries;
+    return Timed(findMs, [&] { return Win32Desktop::Title(w); });
+  }
+  std::string ClassName(kv::WindowId w) override {
+    ++queries;
+    return Timed(findMs, [&] { return Win32Desktop::ClassName(w); });
+  }
+  void BringToFront(kv::WindowId w) override {
+    Timed(frontMs, [&] { Win32Desktop::BringToFront(w); return 0; });
+  }
+  void KeyDown(int vk) override {
+    Timed(inputMs, [&] { Win32Desktop::KeyDown(vk); return 0; });
+  }
+  void KeyUp(int vk) override {
+    Timed(inputMs, [&] { Win32Desktop::KeyUp(vk); return 0; });
+  }
+  void Sleep(int ms) override {
+    Timed(sleepMs, [&] { Win32Desktop::Sleep(ms); return 0; });
+  }
+};
 
 }  // namespace
 
@@ -94,10 +138,14 @@ int main(int argc, char** argv) {
   kv::CHqSeries warrant;
   warrant.SetCode("sh" + code);
   int asked = 0;
-  kv::CBrokerOrderEntryWin entry(nullptr, settings, folder, nullptr, [&](const std::string& question) {
+  TimedDesktop desktop;
+  kv::OrderEntryHooks hooks;
+  hooks.confirmBooking = [&](const std::string& question) {
     ++asked;
     return confirm == "yes";
-  });
+  };
+  hooks.now = kv::LocalTimeText;
+  kv::BrokerOrderEntry entry(settings, desktop, folder, hooks);
   for (int n = 0; n < orders; ++n) {
     kv::OrderRequest request;
     request.side = side == "sell" ? kv::OrderSide::kSell : kv::OrderSide::kBuy;
@@ -105,14 +153,17 @@ int main(int argc, char** argv) {
     request.warrant = &warrant;
     request.priceText = price;
     request.quantityText = quantity;
+    desktop.sleepMs = desktop.inputMs = desktop.frontMs = desktop.findMs = 0;
+    desktop.queries = 0;
     const double start = NowMs();
     const kv::OrderOutcome outcome = entry.Enter(request);
     const double elapsed = NowMs() - start;
     const kv::ReplayReport& r = entry.LastReplay();
     std::printf("order=%d\nresult=%d\nbook=%d\nasked=%d\nsteps=%d/%d\nwaited_ms=%d\nelapsed_ms=%.1f\noverhead_ms=%.1f\n"
-                "message=%s\n",
+                "windows=%d\ntitle_class_queries=%d\nslept_ms=%.1f\ninput_ms=%.1f\nfront_ms=%.1f\nwindow_queries_ms=%.1f\nmessage=%s\n",
                 n + 1, static_cast<int>(outcome.result), outcome.book ? 1 : 0, asked, r.stepsRun, r.stepsTotal,
-                r.waitedMs, elapsed, elapsed - r.waitedMs, outcome.message.c_str());
+                r.waitedMs, elapsed, elapsed - r.waitedMs, static_cast<int>(desktop.windows), desktop.queries, desktop.sleepMs, desktop.inputMs, desktop.frontMs, desktop.findMs,
+                outcome.message.c_str());
     std::fflush(stdout);
   }
   return 0;

@@ -71,6 +71,10 @@ class FakeDesktop : public TraderDesktop {
   void BringToFront(WindowId w) override {
     Log("front " + std::to_string(w));
     if (!Has(w) || refuseFront) return;
+    if (refuseFrontTimes > 0) {
+      --refuseFrontTimes;
+      return;
+    }
     foreground_ = w;
     z_.erase(std::remove(z_.begin(), z_.end(), w), z_.end());
     z_.insert(z_.begin(), w);
@@ -103,6 +107,7 @@ class FakeDesktop : public TraderDesktop {
   std::vector<std::uint32_t> inputProcesses;
   int waited = 0;
   bool refuseFront = false;
+  int refuseFrontTimes = 0;  // the next raises that fail, as a window slow to come forward
   std::function<void(int)> onSleep;
   std::function<void()> onInput;  // after each input event
   std::function<WindowId(int, int)> coverAt;

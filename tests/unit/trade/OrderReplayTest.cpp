@@ -220,22 +220,35 @@ TEST_F(ReplayTest, AWindowThatVanishesStopsTheReplayWithModifiersUp) {
   EXPECT_NE(ReplayStopReason(r).find("交易软件窗口已关闭"), std::string::npos);
 }
 
-// A window of another program that takes the focus mid-script receives no key: the broker is
-// raised again, or, when that fails, the replay stops.
-TEST_F(ReplayTest, AFocusThiefGetsNoKey) {
-  for (bool stubborn : {false, true}) {
+// No input reaches a window of another program. Before the first input the broker is raised once
+// more if it is slow to come forward; a foreground lost after input was sent stops the replay, as
+// keys around the change may have been lost and the form may hold a wrong code.
+TEST_F(ReplayTest, KeysGoOnlyToTheBroker) {
+  const struct {
+    const char* what;
+    bool thiefFirst;      // the other window is in front when the order starts
+    int refusedRaises;    // raises of the broker that fail
+    int stealAfter;       // input events before the other window takes the focus (0: never)
+    ReplayEnd end;
+    std::size_t inputs;
+  } cases[] = {
+      {"another window in front at the start", true, 0, 0, ReplayEnd::kCompleted, 2u + 12u + 6u},
+      {"a broker slow to come forward is raised again", true, 1, 0, ReplayEnd::kCompleted, 2u + 12u + 6u},
+      {"a broker that never comes forward gets nothing", true, 2, 0, ReplayEnd::kNotInFront, 0u},
+      {"the focus taken mid-script stops the order", false, 0, 2, ReplayEnd::kFocusLost, 2u},
+      {"the focus taken after the last key", false, 0, 20, ReplayEnd::kCompleted, 2u + 12u + 6u},
+  };
+  for (const auto& c : cases) {
     FakeDesktop d;
     const WindowId broker = d.Add(Titled("模拟网上交易"));
     FakeWindow thiefWindow = Titled("记事本");
     thiefWindow.process = 200;
     const WindowId thief = d.Add(thiefWindow);
-    d.SetForeground(broker);
+    d.SetForeground(c.thiefFirst ? thief : broker);
+    d.refuseFrontTimes = c.refusedRaises;
     int events = 0;
     d.onInput = [&] {
-      if (++events == 2) {
-        d.SetForeground(thief);
-        d.refuseFront = stubborn;
-      }
+      if (++events == c.stealAfter) d.SetForeground(thief);
     };
     TradeScript steps = {{StepKind::kKey, kVkCtrl}, {StepKind::kInput, kInputCode}, {StepKind::kInput, kInputPrice}};
     ReplayRequest request;
@@ -244,16 +257,14 @@ TEST_F(ReplayTest, AFocusThiefGetsNoKey) {
     request.code = "580001";
     request.price = "1.5";
     const ReplayReport r = RunSteps(d, request);
-    EXPECT_EQ(d.StrayInputs(100), 0) << stubborn;
-    if (stubborn) {
-      EXPECT_EQ(r.end, ReplayEnd::kNotInFront);
-      EXPECT_EQ(d.inputs, (std::vector<std::string>{"down 17", "up 17"}));
-      EXPECT_NE(ReplayStopReason(r).find("不在最前面"), std::string::npos);
-    } else {
-      EXPECT_EQ(r.end, ReplayEnd::kCompleted);
-      EXPECT_EQ(d.inputs.size(), 2u + 12u + 6u);
-    }
+    EXPECT_EQ(d.StrayInputs(100), 0) << c.what;
+    EXPECT_EQ(r.end, c.end) << c.what;
+    EXPECT_EQ(d.inputs.size(), c.inputs) << c.what;
   }
+  FakeDesktop d;
+  ReplayReport lost;
+  lost.end = ReplayEnd::kFocusLost;
+  EXPECT_NE(ReplayStopReason(lost).find("失去了焦点"), std::string::npos);
 }
 
 TEST_F(ReplayTest, AClickOverAnotherProgramIsNotMade) {
