@@ -4,7 +4,7 @@
 // control that had the focus, to a log file, so a test reads what an order entry really typed.
 //
 //   kvbroker [--title TEXT] [--log FILE] [--minimised] [--popup] [--close-after N]
-//            [--slow-focus MS] [--x X --y Y]
+//            [--slow-focus MS] [--x X --y Y] [--extra-windows N]
 //
 //   --title        the main window's title (default 模拟网上交易)
 //   --log          the log file (default kvbroker.log in the current folder), appended to
@@ -13,6 +13,8 @@
 //                  goes away on N (as "否")
 //   --close-after  closes itself after N key presses
 //   --slow-focus   after being activated, gives the code field the focus only after MS ms
+//   --extra-windows  N more top-level windows with titles of their own (every third hidden), a
+//                  crowded desktop for timing the search of the broker's window
 //
 // The form: F1 opens the buy page and F2 the sell page, both with empty fields and the focus in
 // the code field; six digits of code move the focus to the price, Enter in the price to the
@@ -48,6 +50,7 @@ struct State {
   int closeAfter = 0;
   int slowFocusMs = 0;
   int x = 40, y = 40;
+  int extraWindows = 0;
 
   HWND main = nullptr;
   HWND code = nullptr, price = nullptr, quantity = nullptr, page = nullptr;
@@ -290,6 +293,7 @@ int main(int argc, char** argv) {
     else if (a == "--slow-focus" && more) g.slowFocusMs = std::atoi(argv[++i]);
     else if (a == "--x" && more) g.x = std::atoi(argv[++i]);
     else if (a == "--y" && more) g.y = std::atoi(argv[++i]);
+    else if (a == "--extra-windows" && more) g.extraWindows = std::atoi(argv[++i]);
     else {
       std::fprintf(stderr, "kvbroker: unknown argument %s\n", a.c_str());
       return 2;
@@ -311,6 +315,11 @@ int main(int argc, char** argv) {
   Child("BUTTON", "买入[F1]", BS_PUSHBUTTON, 230, 38, 100, 26, kIdBuy);
   Child("BUTTON", "卖出[F2]", BS_PUSHBUTTON, 230, 72, 100, 26, kIdSell);
 
+  for (int i = 0; i < g.extraWindows; ++i) {
+    const std::string title = (i % 2 ? "记事本 - 文档" : "行情窗口 ") + std::to_string(i);
+    CreateWindowExA(0, "KvBrokerResult", title.c_str(), WS_OVERLAPPED | (i % 3 ? WS_VISIBLE : 0), 900 + i % 40,
+                    600 + i % 30, 120, 60, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  }
   Log("START pid=" + std::to_string(GetCurrentProcessId()) + " title=" + g.title);
   ShowWindow(g.main, g.minimised ? SW_SHOWMINNOACTIVE : SW_SHOW);
   if (g.minimised) g.wasIconic = true;

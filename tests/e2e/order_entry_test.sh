@@ -158,4 +158,11 @@ grep -q '失去了焦点' <<<"$(value message "$out")" || fail "thief mid-script
 tr -d '\r' <"$KV_OUT/b5.log" | grep -q '^ORDER' && fail "an order cut short by a focus thief was placed"
 stop_all
 
+# ---- The search on a crowded desktop -------------------------------------------------------------
+start_broker b6 --extra-windows 300
+out=$(probe --title 网上交易 --find-only 50)
+echo "figures (search of the broker's window): $(value find_ms "$out") ms over $(value windows "$out") top-level windows"
+expect_eq "the broker found among the crowd" "0" "$(value result "$out")"
+stop_all
+
 finish

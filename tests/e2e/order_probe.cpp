@@ -5,7 +5,9 @@
 //   order_probe --title TEXT (--preset LABEL | --steps "key 112, delay 400, ...") [--side buy|sell]
 //               [--code 580001] [--price 0.873] [--quantity 100] [--after] [--automatic]
 //               [--confirm yes|no] [--orders N] [--folder DIR]
+//   order_probe --title TEXT --find-only N
 //
+// --find-only runs only the search of the broker's window, N times, and prints its mean time.
 // --orders N enters the same order N times in a row. The audit line goes to DIR\db\orders.log
 // (default: the current folder). The figures: waited_ms is what the replay waited on purpose (the
 // fixed waits and the script's delays); overhead_ms is the rest of the time the order took.
@@ -97,6 +99,7 @@ int main(int argc, char** argv) {
   std::string preset, steps, side = "buy", code = "580001", price = "0.873", quantity = "100", folder, confirm = "no";
   bool automatic = false;
   int orders = 1;
+  int findOnly = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
@@ -112,10 +115,21 @@ int main(int argc, char** argv) {
     else if (a == "--confirm" && more) confirm = argv[++i];
     else if (a == "--orders" && more) orders = std::atoi(argv[++i]);
     else if (a == "--folder" && more) folder = argv[++i];
+    else if (a == "--find-only" && more) findOnly = std::atoi(argv[++i]);
     else {
       std::fprintf(stderr, "order_probe: unknown argument %s\n", a.c_str());
       return 2;
     }
+  }
+  if (findOnly > 0) {
+    kv::Win32Desktop desktop;
+    const std::size_t windows = desktop.TopLevelWindows().size();
+    int result = 0;
+    const double start = NowMs();
+    for (int n = 0; n < findOnly; ++n) result = kv::FindTraderWindow(desktop, settings.title).result;
+    std::printf("windows=%d\nresult=%d\nfind_ms=%.3f\n", static_cast<int>(windows), result,
+                (NowMs() - start) / findOnly);
+    return 0;
   }
   if (!preset.empty()) {
     bool found = false;

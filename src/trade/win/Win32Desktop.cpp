@@ -7,15 +7,26 @@ namespace {
 // A window of another program that does not answer within this time is treated as having ignored
 // the request: the window thread must not hang on a hung broker.
 constexpr UINT kRequestTimeoutMs = 1000;
-// More windows than any desktop has; ends the walk should the list change under it into a loop.
+// More windows than any desktop has: a bound on the list.
 constexpr int kMaxWindows = 100000;
 
 }  // namespace
 
+namespace {
+
+BOOL CALLBACK CollectWindow(HWND h, LPARAM list) {
+  auto* out = reinterpret_cast<std::vector<WindowId>*>(list);
+  out->push_back(Win32Desktop::Id(h));
+  return static_cast<int>(out->size()) < kMaxWindows;
+}
+
+}  // namespace
+
+// EnumWindows walks from the top of the Z order down, as a GetTopWindow/GetWindow walk does, but
+// takes the list in one piece: a list that changes under the walk neither loops nor skips.
 std::vector<WindowId> Win32Desktop::TopLevelWindows() {
   std::vector<WindowId> out;
-  for (HWND h = GetTopWindow(nullptr); h && static_cast<int>(out.size()) < kMaxWindows; h = GetWindow(h, GW_HWNDNEXT))
-    out.push_back(Id(h));
+  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&out));
   return out;
 }
 
