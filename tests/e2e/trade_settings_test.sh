@@ -16,7 +16,7 @@ make_app
 
 account=trader03
 password=trade789
-start_station "$account" "$password" --stations 1 --speed 30 --start 10:00 --warrants 20
+start_station "$account" "$password" --stations 1 --speed 30 --start 10:00 --warrants 40
 kvex_pid=
 cleanup() {
   [ -n "$kvex_pid" ] && kill "$kvex_pid" 2>/dev/null
