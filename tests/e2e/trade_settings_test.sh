@@ -75,7 +75,7 @@ buy_list=$(drv children "$settings" | awk -F'\t' '$1 == 1148 { print $3 }')
 edit_below_rows "$buy_list" j 5
 screenshot step-menu-done
 edit_below_rows "$buy_list" y 4
-drv set-text "$settings" 1258 "$(gbk 网上交易)" >/dev/null
+drv set-text "$settings" 1258 网上交易 >/dev/null
 drv click "$settings" 1264 >/dev/null
 screenshot trade-settings
 drv click "$settings" 2 >/dev/null
