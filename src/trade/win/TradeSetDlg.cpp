@@ -23,10 +23,17 @@ constexpr int kPresetButtons[] = {IDC_TRADE_PRESET1, IDC_TRADE_PRESET2,  IDC_TRA
                                   IDC_TRADE_PRESET9, IDC_TRADE_PRESET10, IDC_TRADE_PRESET11, IDC_TRADE_PRESET12,
                                   IDC_TRADE_PRESET13};
 constexpr int kSkinnedButtons[] = {IDC_TRADE_LOAD, IDC_TRADE_SAVE, IDCANCEL};
+constexpr int kOtherButtons[] = {IDC_TRADE_CLEAR, IDC_TRADE_COPY_TO_SELL, IDC_TRADE_COPY_TO_BUY};
 
 constexpr char kFileFilter[] = "交易配置文件(*.trd)\0*.trd\0";
 
 }  // namespace
+
+LRESULT CNoEnterButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // A plain button to the dialog manager: no default look, no Enter; Space still presses it.
+  if (msg == WM_GETDLGCODE) return DLGC_BUTTON;
+  return CSubclassedControl::WindowProc(msg, wParam, lParam);
+}
 
 CTradeSetDlg::CTradeSetDlg(HWND parent, HINSTANCE instance, std::string programFolder)
     : CSkinDialog(IDD_TRADESET, parent, kDialogBackground), programFolder_(std::move(programFolder)) {
@@ -67,12 +74,22 @@ BOOL CTradeSetDlg::OnInitDialog() {
     buttons_[i].Attach(Hwnd(), kSkinnedButtons[i]);
     buttons_[i].LoadStandardBitmaps(Instance());
   }
+  std::size_t plain = 0;
+  for (int id : kPresetButtons) plainButtons_[plain++].Attach(Hwnd(), id);
+  for (int id : kOtherButtons) plainButtons_[plain++].Attach(Hwnd(), id);
   SendMessageA(Item(IDC_TRADE_TITLE), EM_LIMITTEXT, 127, 0);
-  // Enter presses nothing here: with no default button the dialog manager sends a command no
-  // control has.
-  SendMessageA(Hwnd(), DM_SETDEFID, 0xFFFF, 0);
   ShowEditing();
   return TRUE;
+}
+
+INT_PTR CTradeSetDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // Enter presses nothing here, not even the button with the focus: the dialog manager asks for
+  // the default button and is told it is IDOK, which no control has and OnCommand ignores.
+  if (msg == DM_GETDEFID) {
+    SetMsgResult(MAKELRESULT(IDOK, DC_HASDEFID));
+    return TRUE;
+  }
+  return CSkinDialog::HandleMessage(msg, wParam, lParam);
 }
 
 void CTradeSetDlg::ShowEditing() {

@@ -14,8 +14,15 @@
 #include "trade/win/TradeListBox.h"
 #include "ui/win/BitmapButtonEx.h"
 #include "ui/win/SkinDialog.h"
+#include "ui/win/SubclassedControl.h"
 
 namespace kv {
+
+// A push button that the dialog manager never makes the default one, so Enter never presses it.
+class CNoEnterButton : public CSubclassedControl {
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+};
 
 class CTradeSetDlg : public CSkinDialog {
  public:
@@ -33,6 +40,7 @@ class CTradeSetDlg : public CSkinDialog {
   const TradeSettings& Editing() const { return editing_; }
 
  protected:
+  INT_PTR HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   BOOL OnInitDialog() override;
   bool OnCommand(int id, int code, HWND control) override;
   HBRUSH OnCtlColor(HDC dc, HWND control, UINT msg) override;
@@ -54,6 +62,7 @@ class CTradeSetDlg : public CSkinDialog {
   CTradeListBox buyList_;
   CTradeListBox sellList_;
   CBitmapButtonEx buttons_[3];
+  CNoEnterButton plainButtons_[16];
 };
 
 }  // namespace kv

@@ -124,5 +124,28 @@ TEST_F(TradeSetDlgTest, TheTitleTypedIsTakenAtClose) {
   EXPECT_EQ(dlg.Installed().title, "模拟网上交易#2");
 }
 
+// Enter presses no button, not even a focused one, and does not close the dialog.
+TEST_F(TradeSetDlgTest, EnterIsSwallowed) {
+  CTradeSetDlg dlg(nullptr, GetModuleHandleA(nullptr), dir_.Path());
+  ASSERT_TRUE(dlg.CreateAndLoad());
+  bool stillOpen = false;
+  Run(dlg, {}, [&] {
+    for (int focus : {IDC_TRADE_PRESET1, IDC_TRADE_CLEAR, IDC_TRADE_TITLE}) {
+      // As the Tab key moves it: the dialog manager makes a focused push button the default one.
+      SendMessageA(dlg.Hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dlg.Hwnd(), focus)), TRUE);
+      MSG m{};
+      m.hwnd = GetFocus();
+      m.message = WM_KEYDOWN;
+      m.wParam = VK_RETURN;
+      m.lParam = 0x001C0001;
+      EXPECT_TRUE(IsDialogMessageA(dlg.Hwnd(), &m));
+      EXPECT_EQ(dlg.Editing().title, "旧交易") << focus;
+      EXPECT_EQ(dlg.Editing().buy, (TradeScript{{StepKind::kKey, 112}})) << focus;
+    }
+    stillOpen = IsWindowVisible(dlg.Hwnd()) != FALSE;
+  });
+  EXPECT_TRUE(stillOpen);
+}
+
 }  // namespace
 }  // namespace kv
