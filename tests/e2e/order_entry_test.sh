@@ -117,6 +117,8 @@ grep -q '以下软件窗口标题冲突' <<<"$message" && grep -q '“模拟网�
   grep -q '“模拟网上交易B”' <<<"$message" || fail "conflict text: $message"
 expect_eq "no key in either broker" "0 0" "$(keys_of ba) $(keys_of bb)"
 out=$(probe --title 网上交易#1 --preset 普通下单 --after --orders 2)
+# The second order of a process: no first use of the window system's tables in the figures.
+figures "second order of the same process" "$out"
 expect_eq "two numbered orders: results" "0 0" "$(grep '^result=' <<<"$out" | cut -d= -f2 | xargs)"
 orders_a=$(tr -d '\r' <"$KV_OUT/ba.log" | grep -c '^ORDER' || true)
 orders_b=$(tr -d '\r' <"$KV_OUT/bb.log" | grep -c '^ORDER' || true)
