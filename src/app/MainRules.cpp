@@ -174,6 +174,26 @@ KeyBinding MainKeyOf(int key, unsigned modifiers) {
   return none;
 }
 
+KeyBinding MainKeyOf(int key, unsigned modifiers, bool wizardShown) {
+  if (wizardShown) {
+    switch (key) {
+      case kKeyReturn:
+        return Bind(key, MainKeyAction::kWizardTake, modifiers);
+      case kKeyEscape:
+        return Bind(key, MainKeyAction::kWizardHide, modifiers);
+      case kKeyUp:
+      case kKeyDown: {
+        KeyBinding b = Bind(key, MainKeyAction::kWizardList, modifiers);
+        b.row = key == kKeyUp ? RowKey::kUp : RowKey::kDown;
+        return b;
+      }
+      default:
+        break;
+    }
+  }
+  return MainKeyOf(key, modifiers);
+}
+
 std::vector<MenuItem> SystemMenu(const MenuOffers& offers) {
   const MenuItem separator;
   auto item = [](int command, const char* text, bool enabled = true) {
@@ -189,13 +209,13 @@ std::vector<MenuItem> SystemMenu(const MenuOffers& offers) {
     m.items = std::move(items);
     return m;
   };
-  // Grey: the main window has no hot-key, warning or line-drawing dialog, and no warning, details or
+  // Grey: the main window has no warning or line-drawing dialog, and no warning, details or
   // trader window to open.
   return {
       item(kCmdHelpPage, "使用说明(&F)", offers.helpPage),
       item(kCmdLogInAgain, "重新登陆(&L)"),
       separator,
-      item(kCmdHotKeys, "热键设置(&S)", false),
+      item(kCmdHotKeys, "热键设置(&S)"),
       item(kCmdWarnSettings, "预警设置F1&1", false),
       item(kCmdTradeSettings, "交易设置F1&2"),
       separator,
@@ -212,6 +232,29 @@ std::vector<MenuItem> SystemMenu(const MenuOffers& offers) {
       separator,
       item(kCmdExit, "退出(&X)"),
   };
+}
+
+TrayAction TrayActionOf(unsigned iconId, unsigned mouseMessage) {
+  constexpr unsigned kLeftButtonDown = 0x0201;  // WM_LBUTTONDOWN
+  constexpr unsigned kRightButtonUp = 0x0205;   // WM_RBUTTONUP
+  if (iconId != kTrayIconId) return TrayAction::kNone;
+  if (mouseMessage == kRightButtonUp) return TrayAction::kMenu;
+  if (mouseMessage == kLeftButtonDown) return TrayAction::kShowMain;
+  return TrayAction::kNone;
+}
+
+std::vector<MenuItem> TrayMenu() {
+  MenuItem main;
+  main.command = kCmdRestoreMain;
+  main.text = "主窗口(&M)";
+  main.isDefault = true;
+  MenuItem again;
+  again.command = kCmdLogInAgain;
+  again.text = "重新登陆(&L)";
+  MenuItem exit;
+  exit.command = kCmdExit;
+  exit.text = "退出(&X)";
+  return {main, again, MenuItem{}, exit};
 }
 
 const std::vector<SwitchMenuEntry>& SwitchMenuEntries() {

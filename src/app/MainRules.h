@@ -87,6 +87,9 @@ enum class MainKeyAction {
   kWarnSettings,
   kTradeSettings,
   kChart,            // the chart's own keys: browsing (Left, Right) and zoom (Shift+Up, Shift+Down)
+  kWizardTake,       // the keyboard wizard's selected warrant is located in the quote list
+  kWizardHide,       // the keyboard wizard hides
+  kWizardList,       // the keyboard wizard's selection moves (KeyBinding::row: kUp or kDown)
 };
 
 struct KeyBinding {
@@ -102,6 +105,9 @@ struct KeyBinding {
 const std::vector<KeyBinding>& MainKeyMap();
 // The first binding of the key whose modifiers are all held; kNone when there is none.
 KeyBinding MainKeyOf(int key, unsigned modifiers);
+// The same while the keyboard wizard shows: Enter takes its selection, Esc hides it and Up and
+// Down move through its list, whatever modifiers are held; every other key as above.
+KeyBinding MainKeyOf(int key, unsigned modifiers, bool wizardShown);
 
 // ---- Menus --------------------------------------------------------------------------------------
 
@@ -134,12 +140,14 @@ enum MainCommand : int {
 };
 
 // One item of a pop-up menu: a sub-menu when it has items, a separator when it has neither a
-// command nor items, else a command (grey when not enabled, with a check mark when checked).
+// command nor items, else a command (grey when not enabled, with a check mark when checked, in
+// bold as the menu's default item).
 struct MenuItem {
   int command = 0;
   std::string text;
   bool enabled = true;
   bool checked = false;
+  bool isDefault = false;
   std::vector<MenuItem> items;
 };
 
@@ -169,6 +177,20 @@ int SwitchOfCommand(int command);
 // The chart's switches (110 to 116) toggle; strategy sell and automatic trading (117, 118) are
 // shown grey: the main window enters no orders.
 inline bool SwitchAvailable(int command) { return command >= 110 && command <= 116; }
+
+// ---- Tray icon ----------------------------------------------------------------------------------
+
+// The main window's notification-area icon: its id and the message that brings its mouse events.
+inline constexpr unsigned kTrayIconId = 1212;
+inline constexpr unsigned kTrayMessage = 0x40A;  // WM_USER + 10
+
+enum class TrayAction { kNone, kMenu, kShowMain };
+// What a mouse message of the tray icon does: the right button's release opens the tray menu, the
+// left button's press shows the main window (command kCmdShowMain); only the icon kTrayIconId
+// counts. mouseMessage is the window message of the mouse event (WM_RBUTTONUP, ...).
+TrayAction TrayActionOf(unsigned iconId, unsigned mouseMessage);
+// The tray menu: the main window (default item), log in again, exit.
+std::vector<MenuItem> TrayMenu();
 
 // ---- Layout -------------------------------------------------------------------------------------
 

@@ -26,8 +26,22 @@
 //   print HWND FILE.bmp                      the window painted by itself (PrintWindow)
 //   pixel HWND|screen X Y                    "r g b" of the screen at window (or screen) X, Y
 //   repaint HWND COUNT                       redraws the window COUNT times, each to the end
+//   visible HWND                             1 when the window is shown, else 0
+//   list-items HWND ID                       the list box's items, one a line
+//   hotkey-of HWND ID                        a hot-key control's value, "MODIFIERS VK" in hex
+//   hotkey HWND ATOM MODS VK                 posts the hot-key message of the combination (system
+//                                            modifier flags MODS, virtual key VK) registered
+//                                            under the global atom ATOM, as the system does when
+//                                            the keys are pressed; fails when there is no such atom
+//   hotkey-taken MODS VK                     "taken" when a program holds the combination
+//                                            system-wide, else "free"
+//   tray HWND ID                             "present" when the notification area holds the icon
+//                                            ID of the window, else "absent"
 // HWND is a handle as printed by find ("0x1234") or a decimal number; ID 0 names the window itself.
 #include <windows.h>
+
+#include <commctrl.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -293,6 +307,18 @@ int Run(int argc, char** argv) {
     return 0;
   }
 
+  if (cmd == "hotkey-taken" && need(2)) {
+    constexpr int kProbeId = 0xB321;
+    const UINT mods = static_cast<UINT>(ParseLong(argv[2]));
+    const UINT vk = static_cast<UINT>(ParseLong(argv[3]));
+    if (RegisterHotKey(nullptr, kProbeId, mods, vk)) {
+      UnregisterHotKey(nullptr, kProbeId);
+      std::printf("free\n");
+    } else {
+      std::printf("taken\n");
+    }
+    return 0;
+  }
   if (cmd == "top-window" && need(2)) {
     const POINT pt{static_cast<LONG>(ParseLong(argv[2])), static_cast<LONG>(ParseLong(argv[3]))};
     HWND at = WindowFromPoint(pt);
@@ -307,6 +333,28 @@ int Run(int argc, char** argv) {
     return 1;
   }
   if (cmd == "focus") return SetForegroundWindow(h) ? 0 : 1;
+  if (cmd == "visible") {
+    std::printf("%d\n", IsWindowVisible(h) ? 1 : 0);
+    return 0;
+  }
+  if (cmd == "hotkey" && need(4)) {
+    const ATOM atom = GlobalFindAtomA(argv[3]);
+    if (!atom) {
+      std::fprintf(stderr, "kvdriver: no global atom %s\n", argv[3]);
+      return 1;
+    }
+    const LPARAM parameter = MAKELPARAM(ParseLong(argv[4]), ParseLong(argv[5]));
+    return PostMessageA(h, WM_HOTKEY, atom, parameter) ? 0 : 1;
+  }
+  if (cmd == "tray" && need(2)) {
+    // The shell changes only an icon it holds; a change of nothing tells which it is.
+    NOTIFYICONDATAA data{};
+    data.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    data.hWnd = h;
+    data.uID = static_cast<UINT>(ParseLong(argv[3]));
+    std::printf("%s\n", Shell_NotifyIconA(NIM_MODIFY, &data) ? "present" : "absent");
+    return 0;
+  }
   if (cmd == "close") return PostMessageA(h, WM_CLOSE, 0, 0) ? 0 : 1;
   if (cmd == "style") {
     if (!IsWindow(h)) return 1;
@@ -351,6 +399,26 @@ int Run(int argc, char** argv) {
     std::string text;
     if (!ReadText(target, text)) return 1;
     std::printf("%s\n", text.c_str());
+    return 0;
+  }
+  if (cmd == "list-items") {
+    // Read as wide texts, which the system carries between processes whole, then in the code page.
+    const LRESULT count = SendMessageW(target, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      const LRESULT len = SendMessageW(target, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+      if (len < 0) return 1;
+      std::vector<wchar_t> wide(static_cast<std::size_t>(len) + 1, L'\0');
+      SendMessageW(target, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(wide.data()));
+      const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), -1, nullptr, 0, nullptr, nullptr);
+      std::vector<char> text(static_cast<std::size_t>(n > 0 ? n : 1), '\0');
+      WideCharToMultiByte(CP_ACP, 0, wide.data(), -1, text.data(), n, nullptr, nullptr);
+      std::printf("%s\n", text.data());
+    }
+    return 0;
+  }
+  if (cmd == "hotkey-of") {
+    const LRESULT v = SendMessageA(target, HKM_GETHOTKEY, 0, 0);
+    std::printf("0x%x 0x%x\n", HIBYTE(LOWORD(v)), LOBYTE(LOWORD(v)));
     return 0;
   }
   if (cmd == "get-check") {

@@ -13,7 +13,10 @@
 #include "base/Number.h"
 #include "net/ClientVersion.h"
 #include "net/ServerFields.h"
+#include "resource.h"
 #include "storage/MessageSink.h"
+#include "trade/win/BrokerOrderEntryWin.h"
+#include "trade/win/PositionDlg.h"
 
 namespace kv {
 
@@ -30,6 +33,9 @@ static_assert(kKeyReturn == VK_RETURN && kKeyEscape == VK_ESCAPE && kKeyPageUp =
               kKeyRight == VK_RIGHT && kKeyDown == VK_DOWN);
 static_assert(kKeyF1 == VK_F1 && kKeyF2 == VK_F2 && kKeyF5 == VK_F5 && kKeyF6 == VK_F6 && kKeyF7 == VK_F7 &&
               kKeyF8 == VK_F8 && kKeyF9 == VK_F9 && kKeyF10 == VK_F10 && kKeyF11 == VK_F11 && kKeyF12 == VK_F12);
+
+static_assert(kTrayMessage == WM_USER + 10);
+static_assert(kMsgMissingBroker == CMainDlg::kMsgMissingProgram);
 
 // The switches menu names its check boxes by number.
 static_assert(IDC_MAIN_THREE_DAY == 1263 && IDC_MAIN_CANDLES == 1203 && IDC_MAIN_COLOURED == 1262 &&
@@ -83,10 +89,17 @@ bool Fill(PopupMenu& menu, const std::vector<MenuItem>& items) {
       added = menu.AddSeparator();
     } else {
       added = menu.Add(item.command, item.text.c_str(), item.enabled, item.checked);
+      if (added && item.isDefault) SetMenuDefaultItem(menu.Get(), static_cast<UINT>(item.command), FALSE);
     }
     if (!added) return false;
   }
   return true;
+}
+
+// The shell announces a new notification area (after it restarted) with this message.
+UINT TaskbarCreatedMessage() {
+  static const UINT message = RegisterWindowMessageA("TaskbarCreated");
+  return message;
 }
 
 }  // namespace
@@ -117,9 +130,14 @@ BOOL CMainDlg::OnInitDialog() {
   SetUpControls();
   const bool showHistory = history_->Hwnd() && history_->ShowAtStart(session_.newHints);
   LoadSettings();
+  hotKeys_->RegisterAll(false);
 
   live_->FillDayList();
   FillDayListControl();
+  HICON trayIcon = static_cast<HICON>(LoadImageA(Instance(), MAKEINTRESOURCEA(IDI_TRAY), IMAGE_ICON,
+                                                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                                 LR_SHARED));
+  tray_.Create(Hwnd(), kMsgTray, kTrayTip, trayIcon, kTrayIconId);
   list_.SetCurrentCode(GetItemText(IDC_MAIN_CODE));
   Apply(live_->SelectDay(0));
 
@@ -147,6 +165,12 @@ void CMainDlg::CreateCompanions() {
   quoteList_->SetFormFolder(session_.paths.folder);
   quoteList_->Create();
 
+  // A top-level window of its own as well, topmost, hidden until a trade request shows it.
+  panel_ = std::make_unique<CTradePanelDlg>(*this, nullptr);
+  panel_->SetInstance(Instance());
+  panel_->SetFormFolder(session_.paths.folder);
+  panel_->Create();
+
   history_ = std::make_unique<CUpgradeHistoryDlg>(session_.hints, Hwnd());
   history_->SetInstance(Instance());
   history_->SetFormFolder(session_.paths.folder);
@@ -154,6 +178,18 @@ void CMainDlg::CreateCompanions() {
 
   tradeSet_ = std::make_unique<CTradeSetDlg>(Hwnd(), Instance(), session_.paths.folder);
   tradeSet_->CreateAndLoad();
+  // Every order replays the settings the trade settings dialog has installed.
+  SetOrderEntry(MakeBrokerOrderEntry(Hwnd(), tradeSet_->Installed(), session_.paths.folder, &progress_));
+
+  hotKeys_ = std::make_unique<CHotKeyDlg>(Hwnd());
+  hotKeys_->SetInstance(Instance());
+  hotKeys_->SetFormFolder(session_.paths.folder);
+  hotKeys_->Create();
+
+  wizard_ = std::make_unique<CKeyWizardDlg>(Hwnd());
+  wizard_->SetInstance(Instance());
+  wizard_->Create();
+  wizard_->onTake = [this] { TakeWizardSelection(); };
 }
 
 void CMainDlg::SetUpControls() {
@@ -222,6 +258,12 @@ INT_PTR CMainDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case kMsgMissingProgram:
       OnMissingProgram();
       return TRUE;
+    case kMsgTray:
+      OnTray(wParam, lParam);
+      return TRUE;
+    case WM_HOTKEY:
+      OnHotKey(lParam);
+      return TRUE;
     case WM_CLOSE:
       OnClose();
       return TRUE;
@@ -241,6 +283,10 @@ INT_PTR CMainDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     default:
+      if (msg == TaskbarCreatedMessage()) {
+        tray_.AddAgain();
+        return TRUE;
+      }
       return CSkinDialog::HandleMessage(msg, wParam, lParam);
   }
 }
@@ -272,6 +318,12 @@ bool CMainDlg::OnCommand(int id, int code, HWND control) {
     case IDC_MAIN_QUOTES:
     case kCmdQuotes:
       quoteList_->ShowAndRestore();
+      return true;
+    case IDC_MAIN_BUY:
+      OneKey(OrderSide::kBuy);
+      return true;
+    case IDC_MAIN_SELL:
+      OneKey(OrderSide::kSell);
       return true;
     case IDC_MAIN_INDICATORS:
     case kCmdIndicators:
@@ -309,12 +361,14 @@ bool CMainDlg::OnCommand(int id, int code, HWND control) {
     case kCmdExit:
       OnClose();
       return true;
+    case kCmdHotKeys:
+      if (hotKeys_) hotKeys_->Open();
+      return true;
     case kCmdShowMain:
-      ShowWindow(Hwnd(), SW_SHOW);
+      ShowMainWindow(false);
       return true;
     case kCmdRestoreMain:
-      ShowWindow(Hwnd(), IsIconic(Hwnd()) ? SW_RESTORE : SW_SHOW);
-      SetForegroundWindow(Hwnd());
+      ShowMainWindow(true);
       return true;
     case kCmdNothing:
       return true;
@@ -365,12 +419,14 @@ void CMainDlg::Apply(const CycleRequests& requests) {
       case WindowRequest::kQuit:
         QuitWithMessage(requests.quitText);
         return;
-      // This window shows no warning window, chart or trade panel, and draws nothing into the
-      // side panel or the time-and-sales list: these ask for nothing here.
+      case WindowRequest::kRefreshTradePrice:
+        if (panel_) panel_->RefreshPrice();
+        break;
+      // This window shows no warning window or chart, and draws nothing into the side panel or
+      // the time-and-sales list: these ask for nothing here.
       case WindowRequest::kLocateFirstWarning:
       case WindowRequest::kRedrawChart:
       case WindowRequest::kRedrawSidePanel:
-      case WindowRequest::kRefreshTradePrice:
       case WindowRequest::kRefreshTimeSales:
         break;
     }
@@ -460,9 +516,17 @@ void CMainDlg::OnDestroy() {
   live_->Close();
   KillTimer(Hwnd(), kTimerId);
   KillTimer(Hwnd(), kRaiseTimerId);
+  tray_.Remove();
+  if (hotKeys_) hotKeys_->RegisterAll(true);
+  wizard_.reset();
+  hotKeys_.reset();
   if (history_) {
     if (history_->Hwnd()) DestroyWindow(history_->Hwnd());
     history_.reset();
+  }
+  if (panel_) {
+    if (panel_->Hwnd()) DestroyWindow(panel_->Hwnd());
+    panel_.reset();
   }
   if (quoteList_) {
     if (quoteList_->Hwnd()) DestroyWindow(quoteList_->Hwnd());
@@ -548,13 +612,30 @@ HWND CMainDlg::DialogOf(HWND target) const {
 }
 
 bool CMainDlg::PreTranslate(const MSG& msg) {
+  if (panel_ && panel_->Owns(msg.hwnd)) return panel_->PreTranslate(msg);
   if (!Hwnd() || DialogOf(msg.hwnd) != Hwnd()) return false;
   if (msg.message == WM_MOUSEWHEEL) {
     if (const std::optional<RowKey> key = RowKeyOfWheel(GET_WHEEL_DELTA_WPARAM(msg.wParam))) MoveRow(*key);
     return true;
   }
+  if (msg.message == WM_CHAR) {
+    const TypedKey typed = MainTypedKey(static_cast<int>(msg.wParam));
+    switch (typed.action) {
+      case TypedAction::kNone:
+        return false;
+      case TypedAction::kWizard:
+        OnWizardChar(typed.ch);
+        return true;
+      // The chart's zoom keys: taken, so that no control of the dialog acts on them; this window
+      // shows no chart.
+      case TypedAction::kZoomIn:
+      case TypedAction::kZoomOut:
+        return true;
+    }
+    return false;
+  }
   if (msg.message != WM_KEYDOWN) return false;
-  return RunKey(MainKeyOf(static_cast<int>(msg.wParam), HeldModifiers()));
+  return RunKey(MainKeyOf(static_cast<int>(msg.wParam), HeldModifiers(), WizardShown()));
 }
 
 bool CMainDlg::RunKey(const KeyBinding& key) {
@@ -573,10 +654,23 @@ bool CMainDlg::RunKey(const KeyBinding& key) {
     case MainKeyAction::kMoveRow:
       MoveRow(key.row);
       return true;
-    // Taken, so that no control of the dialog acts on them; this window enters no orders, shows no
-    // chart and has no warning or warrant information dialog.
+    case MainKeyAction::kWizardTake:
+      TakeWizardSelection();
+      return true;
+    case MainKeyAction::kWizardHide:
+      if (wizard_) wizard_->Hide();
+      return true;
+    case MainKeyAction::kWizardList:
+      if (wizard_) wizard_->MoveSelection(key.row == RowKey::kUp ? -1 : 1);
+      return true;
     case MainKeyAction::kOneKeyBuy:
+      OneKey(OrderSide::kBuy);
+      return true;
     case MainKeyAction::kOneKeySell:
+      OneKey(OrderSide::kSell);
+      return true;
+    // Taken, so that no control of the dialog acts on them; this window shows no chart and opens
+    // none of these dialogs.
     case MainKeyAction::kWarrantInfo:
     case MainKeyAction::kWarnSettings:
     case MainKeyAction::kChart:
@@ -634,6 +728,206 @@ void CMainDlg::ShowAbout() {
 
 void CMainDlg::OpenPage(int page) {
   OpenWebPage(session_.handshake.webPages[static_cast<std::size_t>(page)]);
+}
+
+// ---- Hot keys, tray icon and keyboard wizard ---------------------------------------------------
+
+void CMainDlg::OnHotKey(LPARAM parameter) {
+  const std::optional<HotKey> key = hotKeys_ ? hotKeys_->KeyOfMessage(parameter) : std::nullopt;
+  if (!key) return;
+  switch (*key) {
+    case HotKey::kBoss:
+      PressBossKey();
+      break;
+    case HotKey::kQuoteWindow:
+      quoteList_->ShowAndRestore();
+      break;
+    case HotKey::kWarnWindow:
+      ShowWarningWindow();
+      break;
+  }
+}
+
+// This window has no warning window of its own: the quote list window comes up instead.
+void CMainDlg::ShowWarningWindow() { quoteList_->ShowAndRestore(); }
+
+void CMainDlg::OnTray(WPARAM id, LPARAM mouseMessage) {
+  switch (TrayActionOf(static_cast<unsigned>(id), static_cast<unsigned>(mouseMessage))) {
+    case TrayAction::kNone:
+      break;
+    case TrayAction::kMenu: {
+      PopupMenu menu;
+      if (menu && Fill(menu, TrayMenu())) tray_.PopUp(menu);
+      break;
+    }
+    case TrayAction::kShowMain:
+      PostMessageA(Hwnd(), WM_COMMAND, kCmdShowMain, 0);
+      break;
+  }
+}
+
+// The windows that stand on their own beside the main window; the boss key hides the ones on
+// screen with it. The order never changes while the window lives.
+std::vector<HWND> CMainDlg::BossCompanions() const {
+  return {quoteList_ ? quoteList_->Hwnd() : nullptr, history_ ? history_->Hwnd() : nullptr,
+          panel_ ? panel_->Hwnd() : nullptr};
+}
+
+void CMainDlg::PressBossKey() {
+  const std::vector<HWND> companions = BossCompanions();
+  std::vector<bool> visible;
+  for (HWND h : companions) visible.push_back(h && IsWindowVisible(h));
+  ApplyBossStep(boss_.Press(IsWindowVisible(Hwnd()) != FALSE, visible, hotKeys_->BossHidesTray()), companions);
+}
+
+void CMainDlg::ApplyBossStep(const BossKey::Step& step, const std::vector<HWND>& companions) {
+  if (step.hideMain) {
+    if (wizard_) wizard_->Hide();
+    for (std::size_t i : step.companions) ShowWindow(companions[i], SW_HIDE);
+    ShowWindow(Hwnd(), SW_HIDE);
+    if (step.removeTray) tray_.RemoveForBoss();
+    return;
+  }
+  if (step.restoreTray) tray_.RestoreAfterBoss();
+  ShowWindow(Hwnd(), SW_SHOW);
+  for (std::size_t i : step.companions)
+    if (i < companions.size() && IsWindow(companions[i])) ShowWindow(companions[i], SW_SHOWNOACTIVATE);
+  SetForegroundWindow(Hwnd());
+  // The main window may have been active all along (the tray menu makes it so): the quote list
+  // is put back on top as after an activation, and once more on the next tick of the timer for a
+  // window manager that restacks late when the machine is busy.
+  SetTimer(Hwnd(), kRaiseTimerId, kRaiseDelayMs, nullptr);
+  raiseOnFirstTick_ = true;
+}
+
+// The tray icon and its menu bring the main window back, and with it what the boss key hid.
+void CMainDlg::ShowMainWindow(bool restoreMinimised) {
+  ApplyBossStep(boss_.Restore(), BossCompanions());
+  if (restoreMinimised && IsIconic(Hwnd())) ShowWindow(Hwnd(), SW_RESTORE);
+}
+
+void CMainDlg::OnWizardChar(char ch) {
+  if (!wizard_ || !wizard_->Hwnd()) return;
+  std::vector<WizardCandidate> rows;
+  rows.reserve(static_cast<std::size_t>(list_.RowCount()));
+  for (int i = 0; i < list_.RowCount(); ++i) {
+    const WarrantInfo* w = list_.Row(i).warrant;
+    if (w) rows.push_back({w->code, w->name});
+  }
+  const WizardStep step = TypeIntoWizard(wizard_->Text(), wizard_->IsShown(), ch, rows);
+  wizard_->SetText(step.text);
+  if (step.refill) wizard_->SetEntries(step.entries);
+  if (step.show) wizard_->ShowAt(Hwnd());
+  if (step.hide) wizard_->Hide();
+  if (step.take) LocateWarrant(*step.take);
+  if (step.tip) MessageBoxA(Hwnd(), kWizardTip, kMessageCaption, MB_OK | MB_ICONINFORMATION);
+}
+
+void CMainDlg::TakeWizardSelection() {
+  if (!wizard_) return;
+  const std::string code = wizard_->SelectedCode();
+  if (code.empty()) return;
+  wizard_->Hide();
+  LocateWarrant(code);
+}
+
+void CMainDlg::LocateWarrant(const std::string& code) {
+  for (int i = 0; i < list_.RowCount(); ++i) {
+    const WarrantInfo* w = list_.Row(i).warrant;
+    if (w && w->code == code) {
+      if (quoteList_) quoteList_->SelectRow(i);
+      return;
+    }
+  }
+}
+
+// ---- Trading ------------------------------------------------------------------------------------
+
+OrderEntry& CMainDlg::Entry() { return orderEntry_ ? *orderEntry_ : noReplay_; }
+
+const CHqSeries* CMainDlg::FindWarrant(const std::string& code) const {
+  const CHqData* day = session_.store.dayOnShow;
+  return day && !code.empty() ? day->FindByCode(code) : nullptr;
+}
+
+// A shown panel keeps its warrant: turning it to the other side trades the warrant it shows.
+void CMainDlg::OneKey(OrderSide side) {
+  if (!panel_ || !panel_->Hwnd()) return;
+  const bool shown = panel_->Shown();
+  const CHqSeries* warrant = FindWarrant(shown ? panel_->Code() : list_.CurrentCode());
+  if (!warrant) return;
+  if (shown && panel_->Side() == side) {
+    panel_->Confirm();
+    return;
+  }
+  TradeRequest request;
+  request.warrant = warrant;
+  request.side = side;
+  request.direct = false;
+  request.automatic = false;
+  RequestTrade(request, trades_, Entry(), *this);
+}
+
+void CMainDlg::OpenPanel(const CHqSeries& warrant, OrderSide side, float price, int quantity) {
+  if (panel_ && panel_->Hwnd()) panel_->Open(side, warrant.code, price, quantity);
+}
+
+// What shows positions: the quote list's rows.
+void CMainDlg::TradeBooked() {
+  if (quoteList_) quoteList_->RedrawList();
+}
+
+// A shown panel keeps its warrant while the quote list's selection follows the quotes; only its
+// own Page Up / Page Down move it on. The move asks anew for the panel's side, so that a sell
+// proposes the next warrant's own position, not the one before.
+void CMainDlg::PanelStep(UINT vk) {
+  RunKey(MainKeyOf(static_cast<int>(vk), kModNone));
+  const CHqSeries* warrant = FindWarrant(list_.CurrentCode());
+  if (!warrant || !panel_ || !panel_->Shown()) return;
+  TradeRequest request;
+  request.warrant = warrant;
+  request.side = panel_->Side();
+  request.direct = false;
+  request.automatic = false;
+  RequestTrade(request, trades_, Entry(), *this);
+}
+
+void CMainDlg::PanelSettings() { PostMessageA(Hwnd(), WM_COMMAND, kCmdTradeSettings, 0); }
+
+// The buy-point commands act on the current warrant's position: "立即卖出" sells all of it at once
+// two per cent below the newest price, "修改参数" opens the correction, "清除买点" forgets it.
+void CMainDlg::OnQuoteChartCommand(int command) {
+  const CHqSeries* warrant = FindWarrant(list_.CurrentCode());
+  if (!warrant) return;
+  Position& position = trades_.PositionOf(warrant->code);
+  switch (command) {
+    case CHqListCtrl::kChartSell: {
+      const CHqRecord* quote = warrant->LastRecord();
+      TradeRequest request;
+      request.warrant = warrant;
+      request.side = OrderSide::kSell;
+      request.direct = true;
+      request.price = quote ? quote->price * 0.98f : 0.0f;
+      const RequestOutcome out = RequestTrade(request, trades_, Entry(), *this);
+      // The user asked for it: a sell that was not entered says why.
+      if (out.result != RequestResult::kDone && !out.order.message.empty())
+        MessageBoxA(Hwnd(), out.order.message.c_str(), kMessageCaption, MB_OK | MB_ICONWARNING);
+      return;
+    }
+    case CHqListCtrl::kChartCorrect:
+      if (position.Open()) {
+        CPositionDlg dialog(position, warrant->code, Hwnd());
+        dialog.SetInstance(Instance());
+        if (dialog.DoModal() == IDOK) TradeBooked();
+      }
+      return;
+    case CHqListCtrl::kChartClear:
+      position.Clear();
+      TradeBooked();
+      return;
+    default:
+      return;
+  }
 }
 
 }  // namespace kv

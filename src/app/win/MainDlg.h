@@ -12,10 +12,14 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/HotKeys.h"
 #include "app/LiveSession.h"
 #include "app/MainRules.h"
 #include "app/Session.h"
+#include "app/win/HotKeyDlg.h"
+#include "app/win/KeyWizardDlg.h"
 #include "app/win/UpgradeHistoryDlg.h"
 #include "base/Progress.h"
 #include "dialogs/main.h"
@@ -23,18 +27,24 @@
 #include "display/win/HqListDlg.h"
 #include "trade/win/TradeSetDlg.h"
 #include "feed/OpeningData.h"
+#include "trade/OrderTypes.h"
+#include "trade/TradeBook.h"
+#include "trade/Trading.h"
+#include "trade/win/TradePanelDlg.h"
 #include "ui/win/BitmapButtonEx.h"
 #include "ui/win/PopupMenu.h"
 #include "ui/win/SkinDialog.h"
+#include "ui/win/SystemIcon.h"
 
 namespace kv {
 
-class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
+class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks, public TradeDesk, public TradePanelHost {
  public:
   // Messages of the main window.
   static constexpr UINT kMsgPushed = WM_USER + 20;   // 0x414: pushes wait in the queue
   static constexpr UINT kMsgSilence = 0x3545;        // the link reported silence
   static constexpr UINT kMsgMissingProgram = 0x3546; // the broker's program was not found
+  static constexpr UINT kMsgTray = kTrayMessage;     // 0x40A: the tray icon's mouse events
   static constexpr UINT_PTR kTimerId = 6;
   static constexpr UINT_PTR kRaiseTimerId = 7;
   static constexpr UINT kRaiseDelayMs = 200;
@@ -55,18 +65,40 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   // The dialog whose keyboard navigation a message belongs to (this window or the quote list).
   HWND DialogOf(HWND target) const;
 
-  // HqListHost. The quote list's buy, sell and chart commands do nothing here: this window enters
-  // no orders and shows no chart.
+  // HqListHost (and TradePanelHost's MainWindow). The quote list's buy and sell are F1 and F2; its
+  // buy-point commands sell at once, correct or clear the position of the current warrant.
   HWND MainWindow() const override { return Hwnd(); }
   void OnQuoteSelectionChanged() override;
   void OnQuoteListKey(UINT vk) override;
-  void OnQuoteBuy() override {}
-  void OnQuoteSell() override {}
-  void OnQuoteChartCommand(int command) override {}
+  void OnQuoteBuy() override { OneKey(OrderSide::kBuy); }
+  void OnQuoteSell() override { OneKey(OrderSide::kSell); }
+  void OnQuoteChartCommand(int command) override;
+
+  // The replay of orders into the broker's program. Until one is set, orders to be entered fail
+  // with a reason the user sees, and record-only orders are booked.
+  void SetOrderEntry(std::unique_ptr<OrderEntry> entry) { orderEntry_ = std::move(entry); }
+
+  // TradeDesk
+  void OpenPanel(const CHqSeries& warrant, OrderSide side, float price, int quantity) override;
+  void TradeBooked() override;
+
+  // TradePanelHost
+  OrderEntry& Entry() override;
+  TradeBook& Book() override { return trades_; }
+  const CHqSeries* FindWarrant(const std::string& code) const override;
+  void PanelStep(UINT vk) override;
+  void PanelAsk(OrderSide side) override { OneKey(side); }
+  void PanelTraded() override { TradeBooked(); }
+  void PanelSettings() override;
 
   // NewDayHooks
   void ClearLiveLists() override;
   void Wait(int ms) override;
+
+  // The warning window key and command: the warnings come up.
+  void ShowWarningWindow();
+  // The tray icon, whose picture the warning flash changes.
+  CSystemIcon& Tray() { return tray_; }
 
  protected:
   INT_PTR HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -107,6 +139,20 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   void ShowAbout();
   void OpenPage(int page);
   void UpdateStateLabels();
+  // F1 / F2: confirms a shown panel of that side, else opens the panel for the current warrant.
+  void OneKey(OrderSide side);
+
+  // Hot keys, tray icon and keyboard wizard.
+  void OnHotKey(LPARAM parameter);
+  void OnTray(WPARAM id, LPARAM mouseMessage);
+  void PressBossKey();
+  std::vector<HWND> BossCompanions() const;
+  void ApplyBossStep(const BossKey::Step& step, const std::vector<HWND>& companions);
+  void ShowMainWindow(bool restoreMinimised);
+  bool WizardShown() const { return wizard_ && wizard_->IsShown(); }
+  void OnWizardChar(char ch);
+  void TakeWizardSelection();
+  void LocateWarrant(const std::string& code);
 
   ClientSession& session_;
   ProgressSink& progress_;
@@ -115,8 +161,18 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks {
   std::unique_ptr<LiveSession> live_;
   std::unique_ptr<CHqListDlg> quoteList_;
   std::unique_ptr<CUpgradeHistoryDlg> history_;
-  // Hidden while the main window lives: its installed settings are what every order replays.
+  // Hidden while the main window lives: its installed settings are what every order replays, so it
+  // goes after the order entry that reads them.
   std::unique_ptr<CTradeSetDlg> tradeSet_;
+  std::unique_ptr<CHotKeyDlg> hotKeys_;
+  std::unique_ptr<CKeyWizardDlg> wizard_;
+  CSystemIcon tray_;
+  BossKey boss_;
+  std::unique_ptr<CTradePanelDlg> panel_;
+
+  TradeBook trades_;
+  std::unique_ptr<OrderEntry> orderEntry_;
+  NoReplayEntry noReplay_;
 
   CBitmapButtonEx buttons_[std::size(kSkinnedButtons)];
   bool confirmExit_ = true;

@@ -121,8 +121,55 @@ TEST(MainRules, KeyMapTakesTheMainWindowsKeysWithTheirModifiers) {
   }
 }
 
-// A menu as one line per item: "-" for a separator, "text command" for a command with " grey" or
-// " checked" after it, "text {" ... "}" around a sub-menu.
+TEST(MainRules, TheKeyboardWizardTakesItsKeysWhileItShows) {
+  using A = MainKeyAction;
+  struct Case {
+    const char* what;
+    int key;
+    unsigned modifiers;
+    bool wizardShown;
+    A action;
+    RowKey row;  // looked at for kWizardList and kMoveRow
+  } cases[] = {
+      {"Enter takes the selection", kKeyReturn, kModNone, true, A::kWizardTake, {}},
+      {"Enter without the wizard flips the candles", kKeyReturn, kModNone, false, A::kToggleCandles, {}},
+      {"F5 flips the candles even while the wizard shows", kKeyF5, kModNone, true, A::kToggleCandles, {}},
+      {"Esc hides the wizard", kKeyEscape, kModNone, true, A::kWizardHide, {}},
+      {"Esc without the wizard is the quote list's", kKeyEscape, kModNone, false, A::kToggleQuoteList, {}},
+      {"Up moves in the wizard's list", kKeyUp, kModNone, true, A::kWizardList, RowKey::kUp},
+      {"Ctrl+Down moves in the wizard's list too", kKeyDown, kModCtrl, true, A::kWizardList, RowKey::kDown},
+      {"Down without the wizard moves the quote list", kKeyDown, kModNone, false, A::kMoveRow, RowKey::kDown},
+      {"PgDn still moves the quote list", kKeyPageDown, kModNone, true, A::kMoveRow, RowKey::kPageDown},
+  };
+  for (const Case& c : cases) {
+    const KeyBinding b = MainKeyOf(c.key, c.modifiers, c.wizardShown);
+    EXPECT_EQ(b.action, c.action) << c.what;
+    if (c.action == A::kWizardList || c.action == A::kMoveRow) {
+      EXPECT_EQ(b.row, c.row) << c.what;
+    }
+  }
+}
+
+TEST(MainRules, TheTrayIconAnswersItsOwnMouseEvents) {
+  const struct {
+    const char* what;
+    unsigned id;
+    unsigned mouse;
+    TrayAction action;
+  } cases[] = {
+      {"right button released: the menu", kTrayIconId, 0x0205, TrayAction::kMenu},
+      {"left button pressed: the main window", kTrayIconId, 0x0201, TrayAction::kShowMain},
+      {"right button pressed", kTrayIconId, 0x0204, TrayAction::kNone},
+      {"left button released", kTrayIconId, 0x0202, TrayAction::kNone},
+      {"mouse move", kTrayIconId, 0x0200, TrayAction::kNone},
+      {"another icon", kTrayIconId + 1, 0x0205, TrayAction::kNone},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TrayActionOf(c.id, c.mouse), c.action) << c.what;
+  EXPECT_EQ(kTrayMessage, 0x400u + 10);
+}
+
+// A menu as one line per item: "-" for a separator, "text command" for a command with " grey",
+// " checked" or " default" after it, "text {" ... "}" around a sub-menu.
 std::vector<std::string> Lines(const std::vector<MenuItem>& items) {
   std::vector<std::string> out;
   for (const MenuItem& m : items) {
@@ -134,7 +181,7 @@ std::vector<std::string> Lines(const std::vector<MenuItem>& items) {
       out.push_back("-");
     } else {
       out.push_back(m.text + " " + std::to_string(m.command) + (m.enabled ? "" : " grey") +
-                    (m.checked ? " checked" : ""));
+                    (m.checked ? " checked" : "") + (m.isDefault ? " default" : ""));
     }
   }
   return out;
@@ -145,7 +192,7 @@ TEST(MainRules, TheSystemMenuOffersWhatTheHandshakeNamed) {
   all.helpPage = all.homePage = all.servicePage = all.mail = true;
   const std::vector<std::string> expected = {
       "使用说明(&F) 32779",     "重新登陆(&L) 32840",  "-",
-      "热键设置(&S) 32785 grey", "预警设置F1&1 32822 grey", "交易设置F1&2 32825",
+      "热键设置(&S) 32785",      "预警设置F1&1 32822 grey", "交易设置F1&2 32825",
       "-",
       "工具(&T) {",             "  画线&Z 32846 grey",  "  -",
       "  清除线&C 32847 grey",  "}",
@@ -195,6 +242,11 @@ TEST(MainRules, TheSwitchesMenuShowsEachSwitchAndTogglesOnlyTheChartsOwn) {
     int control;
   } commands[] = {{110, 1263}, {111, 1203}, {116, 1214}, {117, 1270}, {118, 1269}, {0, 0}, {109, 0}, {kCmdExit, 0}};
   for (const auto& c : commands) EXPECT_EQ(SwitchOfCommand(c.command), c.control) << c.command;
+}
+
+TEST(MainRules, TheTrayMenuLeadsWithTheMainWindow) {
+  EXPECT_EQ(Lines(TrayMenu()), (std::vector<std::string>{"主窗口(&M) 32786 default", "重新登陆(&L) 32840", "-",
+                                                         "退出(&X) 32774"}));
 }
 
 TEST(MainRules, TheChartPositionPlacesTheSideColumn) {

@@ -1,0 +1,93 @@
+#include "trade/Position.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/DateTime.h"
+
+namespace kv {
+
+namespace {
+
+constexpr float kTiny = 0.00001f;
+constexpr int kTradingDaySeconds = 14400;  // 9:30 to 11:30 and 13:00 to 15:00
+
+// 0 Sunday ... 6 Saturday; day 0 of the archive form (1899-12-30) was a Saturday.
+int Weekday(int dayNumber) { return ((dayNumber % 7) + 7 + 6) % 7; }
+
+}  // namespace
+
+void Position::Clear() { *this = Position{}; }
+
+void Position::Buy(float p, std::int32_t n, std::int16_t t, const std::string& day, bool entered) {
+  const std::int32_t old = quantity;
+  buyTime = t;
+  buyDate = day;
+  buyPrice = p;
+  bestRate = 0;
+  strategy = true;
+  quantity = old == 0 ? n : old + n;
+  state = (old == 0 && entered) ? PositionState::kOrdered : PositionState::kHeld;
+}
+
+void Position::Sell(std::int32_t n) {
+  if (Open() && quantity > n) {
+    quantity -= n;
+    return;
+  }
+  Clear();
+}
+
+bool Position::ConfirmFill(float quotePrice, std::int16_t t, const std::string& day) {
+  if (state != PositionState::kOrdered || t <= 0 || !(quotePrice - kTiny < buyPrice)) return false;
+  buyTime = t;
+  buyDate = day;
+  buyPrice = quotePrice;
+  state = PositionState::kHeld;
+  return true;
+}
+
+bool Position::Correct(float price, std::int32_t n, bool strategyOn, bool filled) {
+  if (!Open()) return false;
+  buyPrice = price < kTiny ? 0.001f : price;
+  quantity = std::max<std::int32_t>(n, 100);
+  strategy = strategyOn;
+  state = filled ? PositionState::kHeld : PositionState::kOrdered;
+  bestRate = 0;
+  return true;
+}
+
+std::int64_t PriceMilli(float price) { return std::llround(static_cast<double>(price) * 1000.0); }
+
+std::int32_t ProfitYuan(float sellPrice, float buyPrice, std::int32_t shares) {
+  const std::int64_t milli = (PriceMilli(sellPrice) - PriceMilli(buyPrice)) * shares;
+  return static_cast<std::int32_t>(milli / 1000);  // C++ division truncates toward zero
+}
+
+float ProfitRate(float sellPrice, float buyPrice) {
+  if (sellPrice < kTiny || buyPrice < kTiny) return 0;
+  const std::int64_t sell = PriceMilli(sellPrice);
+  const std::int64_t buy = PriceMilli(buyPrice);
+  if (buy <= 0) return 0;
+  return static_cast<float>(static_cast<double>(sell) / static_cast<double>(buy) - 1.0);
+}
+
+std::int32_t HoldingSeconds(const std::string& buyDate, int buyTime, const std::string& sellDate, int sellTime) {
+  double buyDays = 0, sellDays = 0;
+  if (!ParseDate(buyDate, buyDays) || !ParseDate(sellDate, sellDays) || DayNumber(buyDays) >= DayNumber(sellDays))
+    return std::max(0, sellTime - buyTime);
+  const int first = DayNumber(buyDays);
+  const int last = DayNumber(sellDays);
+  long long seconds = std::max(0, kTradingDaySeconds - std::clamp(buyTime, 0, kTradingDaySeconds));
+  // Calendar days between can be many after a long break; only weekdays are trading days.
+  const long long between = last - first - 1;
+  long long weekdays = between / 7 * 5;
+  for (int d = first + 1 + static_cast<int>(between / 7 * 7); d < last; ++d) {
+    const int w = Weekday(d);
+    if (w != 0 && w != 6) ++weekdays;
+  }
+  seconds += weekdays * kTradingDaySeconds + std::clamp(sellTime, 0, kTradingDaySeconds);
+  return static_cast<std::int32_t>(std::min<long long>(seconds, INT32_MAX));
+}
+
+}  // namespace kv

@@ -1,0 +1,107 @@
+#include "trade/Trading.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/Number.h"
+#include "market/HqData.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int kLot = 100;
+
+std::string SixDigits(const std::string& code) { return code.size() > 6 ? code.substr(code.size() - 6) : code; }
+
+}  // namespace
+
+void BookOrder(TradeBook& book, const OrderRequest& request) {
+  const CHqSeries* warrant = request.warrant;
+  if (!warrant) return;
+  const CHqRecord* quote = warrant->LastRecord();
+  const float quotePrice = quote ? quote->price : 0.0f;
+  const std::int16_t quoteTime = quote ? quote->tradeSec : 0;
+  const float typedPrice = static_cast<float>(RealPrefix(request.priceText));
+  const std::int32_t n = DecimalPrefix(request.quantityText);
+
+  Position& position = book.PositionOf(warrant->code);
+  const Position old = position;
+  if (request.side == OrderSide::kBuy)
+    position.Buy(typedPrice, n, quoteTime, warrant->day, request.enter);
+  else
+    position.Sell(n);
+  if (!request.enter) return;
+
+  TradeRecord r;
+  r.time = quoteTime;
+  r.code = SixDigits(warrant->code);
+  r.name = warrant->name;
+  r.operation = request.side == OrderSide::kBuy ? TradeOperation::kBuy : TradeOperation::kSell;
+  r.price = quotePrice;
+  r.quantity = n;
+  r.condition = request.side == OrderSide::kBuy ? kOneKeyBuyCondition : kOneKeySellCondition;
+  if (request.side == OrderSide::kSell && old.state == PositionState::kHeld) {
+    r.profit = ProfitYuan(quotePrice, old.buyPrice, n);
+    r.profitRate = ProfitRate(quotePrice, old.buyPrice);
+    r.holdingSeconds = HoldingSeconds(old.buyDate, old.buyTime, warrant->day, quoteTime);
+  }
+  book.TradesOf(warrant->day).push_back(std::move(r));
+}
+
+OrderOutcome EnterOrder(OrderEntry& entry, TradeBook& book, OrderRequest request) {
+  if (DecimalPrefix(request.quantityText) < kLot) request.quantityText = "100";
+  OrderOutcome outcome = entry.Enter(request);
+  if (outcome.book) BookOrder(book, request);
+  return outcome;
+}
+
+OrderOutcome NoReplayEntry::Enter(const OrderRequest& request) {
+  OrderOutcome outcome;
+  if (!request.enter) {
+    outcome.result = OrderResult::kDone;
+    outcome.book = true;
+    return outcome;
+  }
+  outcome.result = OrderResult::kFailed;
+  outcome.message = kNoReplayText;
+  return outcome;
+}
+
+std::string OrderPriceText(float price) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", std::max(0.001, static_cast<double>(price)));
+  return text;
+}
+
+RequestOutcome RequestTrade(const TradeRequest& request, TradeBook& book, OrderEntry& entry, TradeDesk& desk) {
+  RequestOutcome out;
+  if (!request.warrant) return out;
+  int quantity = std::max(0, request.quantity);
+  if (request.side == OrderSide::kSell && quantity == 0) {
+    const Position* p = book.FindPosition(request.warrant->code);
+    if (p && p->Open()) quantity = p->quantity;
+  }
+  quantity = quantity / kLot * kLot;
+
+  if (!request.direct) {
+    desk.OpenPanel(*request.warrant, request.side, request.price, quantity);
+    out.result = RequestResult::kDone;
+    return out;
+  }
+  if (quantity < kLot) return out;
+  OrderRequest order;
+  order.side = request.side;
+  order.automatic = request.automatic;
+  order.warrant = request.warrant;
+  order.priceText = OrderPriceText(request.price);
+  order.quantityText = std::to_string(quantity);
+  order.enter = true;
+  out.order = EnterOrder(entry, book, order);
+  if (!out.order.book) return out;
+  desk.TradeBooked();
+  out.result = RequestResult::kDone;
+  return out;
+}
+
+}  // namespace kv

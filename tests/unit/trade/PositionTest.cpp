@@ -1,0 +1,182 @@
+#include "trade/Position.h"
+
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+constexpr PositionState kNone = PositionState::kNone;
+constexpr PositionState kOrdered = PositionState::kOrdered;
+constexpr PositionState kHeld = PositionState::kHeld;
+
+Position Make(PositionState state, std::int32_t quantity, float price = 0.5f, std::int16_t time = 100) {
+  Position p;
+  p.state = state;
+  p.quantity = quantity;
+  p.buyPrice = price;
+  p.buyTime = time;
+  p.buyDate = "2009-03-05";
+  p.bestRate = 0.05f;
+  p.strategy = false;
+  return p;
+}
+
+TEST(PositionTest, BuysFollowTheStateTable) {
+  struct Case {
+    const char* what;
+    Position before;
+    bool entered;
+    PositionState state;
+    std::int32_t quantity;
+  };
+  const Case cases[] = {
+      {"first buy entered waits for a fill", Position{}, true, kOrdered, 1000},
+      {"first buy booked is held", Position{}, false, kHeld, 1000},
+      {"further buy of a pending position", Make(kOrdered, 500), true, kHeld, 1500},
+      {"further buy of a held position", Make(kHeld, 500), true, kHeld, 1500},
+      {"booked buy onto a pending position", Make(kOrdered, 500), false, kHeld, 1500},
+  };
+  for (const Case& c : cases) {
+    Position p = c.before;
+    p.Buy(0.873f, 1000, 2700, "2009-03-06", c.entered);
+    EXPECT_EQ(p.state, c.state) << c.what;
+    EXPECT_EQ(p.quantity, c.quantity) << c.what;
+    // The buy price is the new one, not an average; the strategy applies again; the best rate
+    // starts over.
+    EXPECT_FLOAT_EQ(p.buyPrice, 0.873f) << c.what;
+    EXPECT_EQ(p.buyTime, 2700) << c.what;
+    EXPECT_EQ(p.buyDate, "2009-03-06") << c.what;
+    EXPECT_TRUE(p.strategy) << c.what;
+    EXPECT_EQ(p.bestRate, 0.0f) << c.what;
+  }
+}
+
+TEST(PositionTest, SellsReduceOrClear) {
+  struct Case {
+    const char* what;
+    Position before;
+    std::int32_t sold;
+    PositionState state;
+    std::int32_t quantity;
+  };
+  const Case cases[] = {
+      {"partial sell of a pending position stays pending", Make(kOrdered, 1000), 500, kOrdered, 500},
+      {"partial sell of a held position", Make(kHeld, 1000), 300, kHeld, 700},
+      {"sell of the whole quantity clears", Make(kHeld, 1000), 1000, kNone, 0},
+      {"sell of more than held clears", Make(kHeld, 1000), 5000, kNone, 0},
+      {"sell without a position leaves none", Position{}, 1000, kNone, 0},
+  };
+  for (const Case& c : cases) {
+    Position p = c.before;
+    p.Sell(c.sold);
+    EXPECT_EQ(p.state, c.state) << c.what;
+    EXPECT_EQ(p.quantity, c.quantity) << c.what;
+    if (c.state == kNone) {
+      EXPECT_TRUE(p.strategy) << c.what;
+      EXPECT_EQ(p.buyPrice, 0.0f) << c.what;
+      EXPECT_EQ(p.buyTime, 0) << c.what;
+      EXPECT_TRUE(p.buyDate.empty()) << c.what;
+    } else {
+      // A partial sell keeps price, time and flags.
+      EXPECT_FLOAT_EQ(p.buyPrice, c.before.buyPrice) << c.what;
+      EXPECT_EQ(p.strategy, c.before.strategy) << c.what;
+      EXPECT_EQ(p.bestRate, c.before.bestRate) << c.what;
+    }
+  }
+}
+
+TEST(PositionTest, PendingBuyFillsOnlyOnAQuoteAtOrBelowItsPriceAfterTheOpen) {
+  struct Case {
+    const char* what;
+    float quote;
+    std::int16_t time;
+    bool filled;
+  };
+  const Case cases[] = {
+      {"below the buy price", 0.899f, 60, true},
+      {"at the buy price", 0.900f, 60, true},
+      {"within the tolerance above", 0.900009f, 60, true},
+      {"above the buy price", 0.901f, 60, false},
+      {"before 9:30", 0.850f, 0, false},
+      {"during the call auction", 0.850f, -300, false},
+  };
+  for (const Case& c : cases) {
+    Position p = Make(kOrdered, 1000, 0.900f, 10);
+    EXPECT_EQ(p.ConfirmFill(c.quote, c.time, "2009-03-06"), c.filled) << c.what;
+    EXPECT_EQ(p.state, c.filled ? kHeld : kOrdered) << c.what;
+    EXPECT_FLOAT_EQ(p.buyPrice, c.filled ? c.quote : 0.900f) << c.what;
+    EXPECT_EQ(p.buyTime, c.filled ? c.time : 10) << c.what;
+  }
+  Position held = Make(kHeld, 1000, 0.900f);
+  EXPECT_FALSE(held.ConfirmFill(0.800f, 60, "2009-03-06"));
+  EXPECT_FLOAT_EQ(held.buyPrice, 0.900f);
+}
+
+TEST(PositionTest, CorrectionAppliesToOpenPositionsAndStartsTheBestRateOver) {
+  Position p = Make(kHeld, 1000, 0.5f);
+  ASSERT_TRUE(p.Correct(0.0f, 50, true, false));
+  EXPECT_EQ(p.state, kOrdered);
+  EXPECT_FLOAT_EQ(p.buyPrice, 0.001f);
+  EXPECT_EQ(p.quantity, 100);
+  EXPECT_TRUE(p.strategy);
+  EXPECT_EQ(p.bestRate, 0.0f);
+
+  ASSERT_TRUE(p.Correct(0.612f, 2000, false, true));
+  EXPECT_EQ(p.state, kHeld);
+  EXPECT_FLOAT_EQ(p.buyPrice, 0.612f);
+  EXPECT_EQ(p.quantity, 2000);
+  EXPECT_FALSE(p.strategy);
+
+  Position none;
+  EXPECT_FALSE(none.Correct(0.6f, 1000, true, true));
+  EXPECT_EQ(none.state, kNone);
+  EXPECT_EQ(none.quantity, 0);
+}
+
+TEST(PositionTest, ProfitIsExactOnThousandths) {
+  struct Case {
+    float sell, buy;
+    std::int32_t shares;
+    std::int32_t profit;
+    double rate;
+  };
+  const Case cases[] = {
+      {0.530f, 0.512f, 1000, 18, 0.03515625},  // single precision gives 17 here
+      {0.512f, 0.530f, 1000, -18, -0.0339623},
+      {1.001f, 1.000f, 100, 0, 0.001},        // 0.1 yuan truncates to 0
+      {0.999f, 1.000f, 1500, -1, -0.001},     // -1.5 truncates toward zero
+      {0.873f, 0.0f, 1000, 873, 0.0},         // no buy price: no rate
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ProfitYuan(c.sell, c.buy, c.shares), c.profit) << c.sell << " " << c.buy;
+    EXPECT_NEAR(ProfitRate(c.sell, c.buy), c.rate, 1e-6) << c.sell << " " << c.buy;
+  }
+}
+
+TEST(PositionTest, HoldingTimeCountsTradingSecondsAcrossDays) {
+  struct Case {
+    const char* what;
+    const char* buyDate;
+    int buyTime;
+    const char* sellDate;
+    int sellTime;
+    std::int32_t seconds;
+  };
+  const Case cases[] = {
+      {"same day", "2009-03-05", 2700, "2009-03-05", 9000, 6300},
+      // 14:30 is 12600, 10:00 is 1800: half an hour to the close and half an hour after the open.
+      {"over night", "2009-03-05", 12600, "2009-03-06", 1800, 3600},
+      {"over a weekend (Friday to Monday)", "2009-03-06", 12600, "2009-03-09", 1800, 3600},
+      {"two weekdays between", "2009-03-02", 14400, "2009-03-05", 0, 2 * 14400},
+      {"two weeks and a day", "2009-03-02", 0, "2009-03-17", 0, 14400 + 10 * 14400},
+      {"sold before the open of the next day", "2009-03-05", 14000, "2009-03-06", -300, 400},
+      {"sell time before buy time on one day", "2009-03-05", 9000, "2009-03-05", 2700, 0},
+      {"buy date unknown", "", 2700, "2009-03-05", 9000, 6300},
+      {"sell day before buy day", "2009-03-06", 100, "2009-03-05", 50, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HoldingSeconds(c.buyDate, c.buyTime, c.sellDate, c.sellTime), c.seconds) << c.what;
+}
+
+}  // namespace
+}  // namespace kv
