@@ -59,6 +59,14 @@ OrderOutcome BrokerOrderEntry::Enter(const OrderRequest& request) {
   const std::string code = request.warrant ? SixDigitCode(request.warrant->code) : std::string();
   std::string quantity = request.quantityText;
 
+  if (AllDigits(quantity) && quantity.size() <= 9 && std::stol(quantity) < 100) quantity = "100";
+  // A trade the user made by hand is only recorded: nothing is typed, so no broker window or
+  // settings are needed.
+  if (!request.enter) {
+    outcome.result = OrderResult::kDone;
+    outcome.book = true;
+    return Finish(request, code, quantity, audit, outcome, "只记录，未输入");
+  }
   if (settings_.title.empty() || settings_.title.find_first_not_of(" \t") == std::string::npos) {
     outcome.message = kFirstUseText;
     return Finish(request, code, quantity, audit, outcome, "");
@@ -68,13 +76,6 @@ OrderOutcome BrokerOrderEntry::Enter(const OrderRequest& request) {
   if (code.empty() || !IsPriceText(request.priceText) || !AllDigits(quantity) || quantity.size() > 9) {
     outcome.message = "交易未能完成：代码、价格或数量无效。";
     return Finish(request, code, quantity, audit, outcome, "");
-  }
-  if (std::stol(quantity) < 100) quantity = "100";
-
-  if (!request.enter) {
-    outcome.result = OrderResult::kDone;
-    outcome.book = true;
-    return Finish(request, code, quantity, audit, outcome, "只记录，未输入");
   }
 
   const TraderWindowFind found = FindTraderWindow(desktop_, settings_.title);

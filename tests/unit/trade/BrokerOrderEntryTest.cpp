@@ -183,17 +183,21 @@ TEST_F(OrderEntryTest, AnEmptyScriptAndARecordOnlyOrder) {
   EXPECT_EQ(empty.message, kNotCompletedText);
   EXPECT_FALSE(empty.book);
 
-  BrokerOrderEntry entry(settings_, d_, dir_.Path(), hooks_);
-  OrderRequest r;
-  r.warrant = &warrant_;
-  r.priceText = "1.0";
-  r.quantityText = "300";
-  r.enter = false;
-  const OrderOutcome recordOnly = entry.Enter(r);
-  EXPECT_EQ(recordOnly.result, OrderResult::kDone);
-  EXPECT_TRUE(recordOnly.book);
-  EXPECT_TRUE(d_.inputs.empty());
-  EXPECT_NE(AuditLines().at(1).find("记录：只记录，未输入"), std::string::npos);
+  // Recorded without typing, and so without needing the broker's window or the settings.
+  for (const char* title : {"网上交易", ""}) {
+    settings_.title = title;
+    BrokerOrderEntry entry(settings_, d_, dir_.Path(), hooks_);
+    OrderRequest r;
+    r.warrant = &warrant_;
+    r.priceText = "1.0";
+    r.quantityText = "300";
+    r.enter = false;
+    const OrderOutcome recordOnly = entry.Enter(r);
+    EXPECT_EQ(recordOnly.result, OrderResult::kDone) << title;
+    EXPECT_TRUE(recordOnly.book) << title;
+    EXPECT_TRUE(d_.inputs.empty()) << title;
+    EXPECT_NE(AuditLines().back().find("记录：只记录，未输入"), std::string::npos) << title;
+  }
 }
 
 }  // namespace
