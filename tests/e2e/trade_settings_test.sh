@@ -1,4 +1,5 @@
-# The trade settings dialog of the real kvex.exe, logged in to the real kvex-station: F12 opens it;
+# The trade settings dialog of the real kvex.exe, logged in to the real kvex-station: F12 opens it
+# after a Yes to the question first;
 # two steps are made through the step menu of the buy list (a click below the rows, then the
 # keyboard F5 and the 400 ms delay), the title and AFTER are set and the close button writes
 # ini\trade.cfg; after a restart the system menu's item opens it again with what was saved, and
@@ -49,6 +50,12 @@ start_kvex() {
     xdotool key --clearmodifiers Escape
   fi
 }
+# The question before the dialog: Yes.
+answer_yes() {
+  local question
+  question=$(drv find "岚翎权证提醒您" '#32770' 10000) || { fail "the trade settings were opened without asking"; return 1; }
+  drv click "$question" 6 >/dev/null
+}
 settings_shown() { settings=$(drv find "$settings_caption" '#32770' 100 2>/dev/null); }
 settings_hidden() { ! drv find "$settings_caption" '#32770' 100 >/dev/null 2>&1; }
 menu_open() { drv find '*' '#32768' 100 >/dev/null 2>&1; }
@@ -70,6 +77,7 @@ edit_below_rows() {  # list-handle keys...
 start_kvex
 drv focus "$main" >/dev/null || true
 xdotool key --clearmodifiers F12
+answer_yes
 wait_until 100 settings_shown || { fail "F12 did not open the trade settings"; screenshot no-settings; finish; }
 buy_list=$(drv children "$settings" | awk -F'\t' '$1 == 1148 { print $3 }')
 edit_below_rows "$buy_list" j 5
@@ -93,6 +101,7 @@ read -r bl bt br bb <<<"$(drv rect "$system_menu")"
 xdotool mousemove --sync $(((bl + br) / 2)) $(((bt + bb) / 2)) click 1
 wait_until 50 menu_open || fail "the system menu did not open"
 xdotool key 2
+answer_yes
 wait_until 100 settings_shown || { fail "the menu item did not open the trade settings"; finish; }
 expect_eq "title read back" "网上交易" "$(drv get-text "$settings" 1258 | utf8)"
 expect_eq "AFTER read back" "1" "$(drv get-check "$settings" 1264)"

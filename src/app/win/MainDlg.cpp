@@ -713,8 +713,12 @@ void CMainDlg::RunIndicatorParams() {
   RunIndicatorParamLoop(Hwnd(), Instance(), session_.store, progress_, [this] { InvalidateRect(Hwnd(), nullptr, FALSE); });
 }
 
+// Asked first, No preselected: a change here can stop one-key trading from working.
 void CMainDlg::ShowTradeSettings() {
-  if (tradeSet_ && tradeSet_->Hwnd()) tradeSet_->Show();
+  if (!tradeSet_ || !tradeSet_->Hwnd()) return;
+  if (MessageBoxA(Hwnd(), kTradeSettingsQuestion, kRemindCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+    return;
+  tradeSet_->Show();
 }
 
 void CMainDlg::ShowShortcutKeys() {
