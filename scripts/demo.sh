@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The demo: kvex-station with a simulated warrant market, and the client under Wine logged in to
 # it without typing (automatic login with the remembered password, straight to the first station).
+# Beside the client runs kvbroker, a stand-in for a broker's order program, and the client's trade
+# settings hold the ready-made "普通下单" script that fits it, so a one-key order types a real order
+# into its form (its log of every key, character and click is build/demo/broker.log).
 # On a usable display the client's windows open there; without one it runs on a virtual display
 # and a screenshot is written every few seconds. Ctrl-C, SIGTERM or the client's own exit ends
 # the demo, and with it the station, Wine and the virtual display.
@@ -64,9 +67,9 @@ build_tree() {  # folder, targets..., --, extra cmake arguments...
   cmake -S . -B "$dir" -G Ninja --no-warn-unused-cli -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$dir" -j"$jobs" --target "${targets[@]}"
 }
-say "building kvex-station (native) and kvex.exe, upd.exe ($arch)"
+say "building kvex-station (native) and kvex.exe, upd.exe, kvbroker.exe ($arch)"
 build_tree build/native kvex-station --
-build_tree "build/$arch" kvex upd -- -DCMAKE_TOOLCHAIN_FILE="$(kv_wine_toolchain "$arch")"
+build_tree "build/$arch" kvex upd kvbroker -- -DCMAKE_TOOLCHAIN_FILE="$(kv_wine_toolchain "$arch")"
 station=$root/build/native/station/kvex-station
 [ "$arch" == win32 ] || say "this machine cannot run 32-bit programs: the client runs as the x86_64 build under wine64"
 
@@ -82,6 +85,9 @@ umask 077
 mkdir -p "$app/ini" "$screens"
 cp "build/$arch/src/app/win/kvex.exe" "$app/kvex.exe"
 cp "build/$arch/updater/upd.exe" "$app/upd.exe"
+mkdir -p "$demo/broker"
+cp "build/$arch/tests/e2e/kvbroker.exe" "$demo/broker/kvbroker.exe"
+rm -f "$demo/broker.log"
 
 gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 
@@ -104,6 +110,25 @@ gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
   printf 'Edit1356 = '
   gbk "岚翎模拟主站一"
 } >"$app/ini/209.frm"
+# The trade settings of the ready-made "普通下单" set, whose title 网上交易 finds kvbroker's window
+# 模拟网上交易 and whose steps fit its form: F1 or F2, the code, the price, Enter, the quantity,
+# Enter, then the confirmation.
+trade_steps() {  # first key
+  local n=1 step
+  for step in "key $1" "delay 400" "input 0" "delay 700" "input 1" "key 13" "delay 200" "input 2" "key 13" \
+    "input 3" "delay 400" "key 13" "delay 700" "key 13"; do
+    printf 'STEP_%d = %s\r\n' "$n" "$step"
+    n=$((n + 1))
+  done
+}
+{
+  printf '[SOFT]\r\nTITLE = '
+  gbk "网上交易"
+  printf '\r\nRETURN = 0\r\nAFTER = 1\r\n\r\n[BUY]\r\n'
+  trade_steps 112
+  printf '\r\n[SEL]\r\n'
+  trade_steps 113
+} >"$app/ini/trade.cfg"
 # The upgrade history shows the service's news at the first login; the demo leaves the market in
 # view instead (the window is in the main window's "窗口" menu).
 if [ ! -f "$app/ini/165.frm" ]; then
@@ -126,6 +151,7 @@ fi
 # ---- Clean-up on every exit -----------------------------------------------------------------------
 station_pid=
 client_pid=
+broker_pid=
 shots_pid=
 wineserver=$(kv_wineserver "$arch")
 export KV_WINEPREFIX=$demo/wineprefix-$arch
@@ -142,6 +168,10 @@ cleanup() {
     # Every Wine process of the demo's prefix, the Wine server included.
     WINEPREFIX=$KV_WINEPREFIX "$wineserver" -k >/dev/null 2>&1 || true
     wait "$client_pid" 2>/dev/null || true
+  fi
+  if [ -n "$broker_pid" ]; then
+    kill "$broker_pid" 2>/dev/null || true
+    wait "$broker_pid" 2>/dev/null || true
   fi
   if [ -n "$station_pid" ]; then
     kill "$station_pid" 2>/dev/null || true
@@ -199,6 +229,8 @@ fi
 wine_run=("$root/cmake/wine-run.sh" "$arch")
 kv_prefix_registry "$demo/prefix.reg" "$managed"
 (cd "$demo" && "${wine_run[@]}" regedit /S prefix.reg)
+(cd "$demo/broker" && exec "${wine_run[@]}" kvbroker.exe --log "$demo/broker.log" --x 700 --y 500) &
+broker_pid=$!
 (cd "$app" && exec "${wine_run[@]}" kvex.exe) &
 client_pid=$!
 

@@ -210,15 +210,14 @@ std::vector<MenuItem> SystemMenu(const MenuOffers& offers) {
     m.items = std::move(items);
     return m;
   };
-  // Grey: the main window has no trade or line-drawing dialog, and no details or trader window to
-  // open.
+  // Grey: the main window has no line-drawing dialog, and no details or trader window to open.
   return {
       item(kCmdHelpPage, "使用说明(&F)", offers.helpPage),
       item(kCmdLogInAgain, "重新登陆(&L)"),
       separator,
       item(kCmdHotKeys, "热键设置(&S)"),
       item(kCmdWarnSettings, "预警设置F1&1"),
-      item(kCmdTradeSettings, "交易设置F1&2", false),
+      item(kCmdTradeSettings, "交易设置F1&2"),
       separator,
       sub("工具(&T)", {item(kCmdDrawLine, "画线&Z", false), separator, item(kCmdClearLines, "清除线&C", false)}),
       sub("窗口(&W)",

@@ -2,8 +2,8 @@
 # so that the newest price holds still: F1 opens the panel on its buy face with the steady-buy
 # price (newest x 1.02) and the quantity of half the capital; F2 turns it to the sell face
 # (newest x 0.98, its colour, its buttons); "补" books the buy as held, which the next F2 shows
-# as the proposed quantity; entering an order with no order replay in this build fails with the
-# reason in a box and books nothing; "清" clears the position; Esc hides the panel; the panel's
+# as the proposed quantity; entering an order before any trade settings were made fails with the
+# reason in a box, offers the trade settings (asking first) and books nothing; "清" clears the position; Esc hides the panel; the panel's
 # form is kept when the client ends.
 # shellcheck shell=bash
 set -euo pipefail
@@ -128,7 +128,7 @@ wait_until 50 find_panel 卖出 || fail "F2 did not open the sell face"
 expect_eq "the booked position is proposed for the sell" "$buy_quantity" "$(text_of "$panel" 1212)"
 screenshot booked
 
-# ---- Entering without an order replay: a box with the reason, nothing booked -----------------------
+# ---- Entering without trade settings: a box with the reason, nothing booked -----------------------
 xdotool key --clearmodifiers F1
 wait_until 50 find_panel 买入 || fail "F1 on the sell face did not turn the panel to buying"
 xdotool key --clearmodifiers F1
@@ -138,8 +138,15 @@ if [ -n "$box" ]; then
   drv get-text "$box" 65535 | utf8 | grep -q "下单" || fail "the failure box gives no reason"
   drv click "$box" 2 >/dev/null 2>&1 || drv click "$box" 1 >/dev/null 2>&1 || true
   drv wait-gone "$box" 10000 >/dev/null || true
+  # The failed order offers the trade settings, asking first; No leaves them closed.
+  if question=$(drv find "岚翎权证提醒您" '#32770' 10000); then
+    drv click "$question" 7 >/dev/null 2>&1 || true
+    drv wait-gone "$question" 10000 >/dev/null || true
+  else
+    fail "the failed order did not offer the trade settings"
+  fi
 else
-  fail "entering an order with no replay showed nothing"
+  fail "entering an order without trade settings showed nothing"
 fi
 drv focus "$main" >/dev/null || true
 xdotool key --clearmodifiers F2

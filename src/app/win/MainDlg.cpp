@@ -16,6 +16,7 @@
 #include "resource.h"
 #include "storage/MessageSink.h"
 #include "warn/win/WarnSetDlg.h"
+#include "trade/win/BrokerOrderEntryWin.h"
 #include "trade/win/PositionDlg.h"
 
 namespace kv {
@@ -35,6 +36,7 @@ static_assert(kKeyF1 == VK_F1 && kKeyF2 == VK_F2 && kKeyF5 == VK_F5 && kKeyF6 ==
               kKeyF8 == VK_F8 && kKeyF9 == VK_F9 && kKeyF10 == VK_F10 && kKeyF11 == VK_F11 && kKeyF12 == VK_F12);
 
 static_assert(kTrayMessage == WM_USER + 10);
+static_assert(kMsgMissingBroker == CMainDlg::kMsgMissingProgram);
 
 // The switches menu names its check boxes by number.
 static_assert(IDC_MAIN_THREE_DAY == 1263 && IDC_MAIN_CANDLES == 1203 && IDC_MAIN_COLOURED == 1262 &&
@@ -179,6 +181,11 @@ void CMainDlg::CreateCompanions() {
   history_->SetInstance(Instance());
   history_->SetFormFolder(session_.paths.folder);
   history_->Create();
+
+  tradeSet_ = std::make_unique<CTradeSetDlg>(Hwnd(), Instance(), session_.paths.folder);
+  tradeSet_->CreateAndLoad();
+  // Every order replays the settings the trade settings dialog has installed.
+  SetOrderEntry(MakeBrokerOrderEntry(Hwnd(), tradeSet_->Installed(), session_.paths.folder, &progress_));
 
   hotKeys_ = std::make_unique<CHotKeyDlg>(Hwnd());
   hotKeys_->SetInstance(Instance());
@@ -361,6 +368,9 @@ bool CMainDlg::OnCommand(int id, int code, HWND control) {
     case IDC_MAIN_INDICATORS:
     case kCmdIndicators:
       RunIndicatorParams();
+      return true;
+    case kCmdTradeSettings:
+      ShowTradeSettings();
       return true;
     case kCmdHelpPage:
       OpenPage(kPageHelp);
@@ -768,11 +778,13 @@ bool CMainDlg::RunKey(const KeyBinding& key) {
     case MainKeyAction::kOneKeySell:
       OneKey(OrderSide::kSell);
       return true;
-    // Taken, so that no control of the dialog acts on them; this window shows no chart and opens
-    // none of these dialogs.
+    // Taken, so that no control of the dialog acts on them: this window has no information window,
+    // and the chart does not browse or zoom by keys.
     case MainKeyAction::kWarrantInfo:
-    case MainKeyAction::kTradeSettings:
     case MainKeyAction::kChart:
+      return true;
+    case MainKeyAction::kTradeSettings:
+      ShowTradeSettings();
       return true;
   }
   return false;
@@ -807,6 +819,14 @@ void CMainDlg::ShowSwitchMenu() {
 
 void CMainDlg::RunIndicatorParams() {
   RunIndicatorParamLoop(Hwnd(), Instance(), session_.store, progress_, [this] { RedrawChart(); });
+}
+
+// Asked first, No preselected: a change here can stop one-key trading from working.
+void CMainDlg::ShowTradeSettings() {
+  if (!tradeSet_ || !tradeSet_->Hwnd()) return;
+  if (MessageBoxA(Hwnd(), kTradeSettingsQuestion, kRemindCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+    return;
+  tradeSet_->Show();
 }
 
 void CMainDlg::ShowShortcutKeys() {

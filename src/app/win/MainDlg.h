@@ -26,6 +26,7 @@
 #include "display/HqListModel.h"
 #include "display/win/ChartWnd.h"
 #include "display/win/HqListDlg.h"
+#include "trade/win/TradeSetDlg.h"
 #include "feed/OpeningData.h"
 #include "trade/OrderTypes.h"
 #include "trade/TradeBook.h"
@@ -143,6 +144,7 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks, publ
   void ToggleQuoteList();
   void RaiseQuoteList();
   void RunIndicatorParams();
+  void ShowTradeSettings();
   void ShowShortcutKeys();
   void ShowAbout();
   void OpenPage(int page);
@@ -197,6 +199,9 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks, publ
   std::unique_ptr<CHqListDlg> quoteList_;
   std::unique_ptr<CUpgradeHistoryDlg> history_;
   std::unique_ptr<CWarnWndDlg> warnWnd_;
+  // Hidden while the main window lives: its installed settings are what every order replays, so it
+  // goes after the order entry that reads them.
+  std::unique_ptr<CTradeSetDlg> tradeSet_;
   std::unique_ptr<CHotKeyDlg> hotKeys_;
   std::unique_ptr<CKeyWizardDlg> wizard_;
   CSystemIcon tray_;

@@ -193,7 +193,7 @@ TEST(MainRules, TheSystemMenuOffersWhatTheHandshakeNamed) {
   all.helpPage = all.homePage = all.servicePage = all.mail = true;
   const std::vector<std::string> expected = {
       "使用说明(&F) 32779",     "重新登陆(&L) 32840",  "-",
-      "热键设置(&S) 32785",      "预警设置F1&1 32822", "交易设置F1&2 32825 grey",
+      "热键设置(&S) 32785",      "预警设置F1&1 32822", "交易设置F1&2 32825",
       "-",
       "工具(&T) {",             "  画线&Z 32846 grey",  "  -",
       "  清除线&C 32847 grey",  "}",

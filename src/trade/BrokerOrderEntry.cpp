@@ -1,0 +1,169 @@
+#include "trade/BrokerOrderEntry.h"
+
+#include <fstream>
+#include <utility>
+
+#include "market/HqData.h"
+#include "platform/Platform.h"
+
+namespace kv {
+
+namespace {
+
+bool AllDigits(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// Tabs and line breaks would split the audit line.
+std::string OneField(std::string s) {
+  for (char& c : s)
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  return s;
+}
+
+const char* SideText(OrderSide side) { return side == OrderSide::kBuy ? "买入" : "卖出"; }
+
+}  // namespace
+
+std::string SixDigitCode(const std::string& code) {
+  if (code.size() < 6) return {};
+  const std::string digits = code.substr(code.size() - 6);
+  return AllDigits(digits) ? digits : std::string();
+}
+
+bool IsPriceText(const std::string& text) {
+  int points = 0, digits = 0;
+  for (char c : text) {
+    if (c == '.') {
+      ++points;
+    } else if (c >= '0' && c <= '9') {
+      ++digits;
+    } else {
+      return false;
+    }
+  }
+  return digits > 0 && points <= 1;
+}
+
+BrokerOrderEntry::BrokerOrderEntry(const TradeSettings& settings, TraderDesktop& desktop, std::string programFolder,
+                                   OrderEntryHooks hooks)
+    : settings_(settings), desktop_(desktop), programFolder_(std::move(programFolder)), hooks_(std::move(hooks)) {}
+
+OrderOutcome BrokerOrderEntry::Enter(const OrderRequest& request) {
+  last_ = ReplayReport{};
+  OrderOutcome outcome;
+  Audit audit;
+  const std::string code = request.warrant ? SixDigitCode(request.warrant->code) : std::string();
+  std::string quantity = request.quantityText;
+
+  if (AllDigits(quantity) && quantity.size() <= 9 && std::stol(quantity) < 100) quantity = "100";
+  // A trade the user made by hand is only recorded: nothing is typed, so no broker window or
+  // settings are needed.
+  if (!request.enter) {
+    outcome.result = OrderResult::kDone;
+    outcome.book = true;
+    return Finish(request, code, quantity, audit, outcome, "只记录，未输入");
+  }
+  if (settings_.title.empty() || settings_.title.find_first_not_of(" \t") == std::string::npos) {
+    outcome.message = kFirstUseText;
+    return Finish(request, code, quantity, audit, outcome, "");
+  }
+  // What is typed are digits and one decimal point: anything else would be keys with other
+  // meanings in the broker's program.
+  if (code.empty() || !IsPriceText(request.priceText) || !AllDigits(quantity) || quantity.size() > 9) {
+    outcome.message = "交易未能完成：代码、价格或数量无效。";
+    return Finish(request, code, quantity, audit, outcome, "");
+  }
+
+  const TraderWindowFind found = FindTraderWindow(desktop_, settings_.title);
+  if (found.result != 0) {
+    if (hooks_.missingProgram) hooks_.missingProgram();
+    outcome.result = found.result < 0 ? OrderResult::kNoWindow : OrderResult::kFailed;
+    outcome.message = found.reason;
+    return Finish(request, code, quantity, audit, outcome, "");
+  }
+  audit.windowTitle = desktop_.Title(found.window);
+  audit.process = desktop_.ProcessOf(found.window);
+
+  ReplayRequest replay;
+  replay.steps = request.side == OrderSide::kBuy ? &settings_.buy : &settings_.sell;
+  replay.window = found.window;
+  replay.code = code;
+  replay.price = request.priceText;
+  replay.quantity = quantity;
+  replay.runAfterBoundary = request.automatic || settings_.runAfter;
+
+  int noticeMs = 0;
+  if (request.automatic && !replay.steps->empty()) {
+    if (hooks_.progress)
+      hooks_.progress(std::string("自动") + SideText(request.side) + quantity + "股" + code + "，请稍等...");
+    desktop_.Sleep(500);
+    noticeMs = 500;
+    if (hooks_.progress) hooks_.progress("");
+  }
+  last_ = RunSteps(desktop_, replay);
+  last_.waitedMs += noticeMs;
+
+  switch (last_.end) {
+    case ReplayEnd::kNothingToRun:
+      outcome.message = kNotCompletedText;
+      return Finish(request, code, quantity, audit, outcome, "");
+    case ReplayEnd::kWindowGone:
+    case ReplayEnd::kNotInFront:
+    case ReplayEnd::kFocusLost:
+    case ReplayEnd::kClickElsewhere:
+      outcome.message = "交易未能完成：" + ReplayStopReason(last_);
+      return Finish(request, code, quantity, audit, outcome, "");
+    case ReplayEnd::kCompleted:
+    case ReplayEnd::kAtBoundary:
+      break;
+  }
+  if (settings_.returnToMain && hooks_.returnToMain) hooks_.returnToMain();
+  outcome.result = OrderResult::kDone;
+  if (last_.end == ReplayEnd::kCompleted) {
+    outcome.book = true;
+    return Finish(request, code, quantity, audit, outcome, "已完成");
+  }
+  const std::string question = std::string("委托已填入交易软件“") + audit.windowTitle + "”，须在交易软件中确认：\r\n" +
+                               SideText(request.side) + " " + code + "  价格 " + request.priceText + "  数量 " +
+                               quantity + "\r\n\r\n您是否已在交易软件中确认了这笔委托？\r\n" +
+                               "选“是”记录这笔交易，选“否”不记录。";
+  outcome.book = hooks_.confirmBooking && hooks_.confirmBooking(question);
+  if (!outcome.book) outcome.message = "委托停在确认前，您未确认下单，本次交易未记录。";
+  return Finish(request, code, quantity, audit, outcome,
+                outcome.book ? "停在确认前，用户确认已下单" : "停在确认前，用户未确认，未记录");
+}
+
+OrderOutcome BrokerOrderEntry::Finish(const OrderRequest& request, const std::string& code,
+                                      const std::string& quantity, const Audit& audit, OrderOutcome outcome,
+                                      const std::string& booking) {
+  std::string line = hooks_.now ? hooks_.now() : std::string();
+  line += "\t";
+  line += SideText(request.side);
+  line += request.automatic ? "(自动)" : "";
+  line += "\t" + OneField(code) + "\t" + OneField(request.priceText) + "\t" + OneField(quantity);
+  line += "\t窗口“" + OneField(audit.windowTitle) + "”\t进程" + std::to_string(audit.process);
+  line += "\t步骤" + std::to_string(last_.stepsRun) + "/" + std::to_string(last_.stepsTotal);
+  line += "\t结果" + std::to_string(static_cast<int>(outcome.result));
+  line += "\t" + std::string(outcome.book ? "记录" : "不记录");
+  if (!booking.empty()) line += "：" + booking;
+  line += "\t" + OneField(outcome.message);
+  WriteAudit(line);
+  return outcome;
+}
+
+// An append-only log: a line is added with one write and never rewritten, so a run cut short loses
+// at most its own last line.
+void BrokerOrderEntry::WriteAudit(const std::string& line) {
+  std::string folder = programFolder_;
+  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+  platform::CreateFolders(platform::NativePath(folder + "db"), nullptr);
+  std::ofstream out(platform::NativePath(folder + kOrderLogPath), std::ios::binary | std::ios::app);
+  out << line << "\r\n";
+  out.flush();
+}
+
+}  // namespace kv

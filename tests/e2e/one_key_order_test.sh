@@ -1,0 +1,116 @@
+# A one-key buy of the real kvex.exe, logged in to the real kvex-station, typed into the broker
+# stand-in kvbroker.exe: with the ready-made "普通下单" settings (AFTER on), F1 opens the trade
+# panel and F1 again enters the order; the broker's log shows the panel's code, price and quantity
+# typed into its code, price and quantity fields and the order placed, the audit line names the
+# broker's window, and the next F2 proposes the bought quantity (the order was booked).
+# shellcheck shell=bash
+set -euo pipefail
+source "$KV_E2E_DIR/lib.sh"
+
+source "$KV_E2E_DIR/station.sh"
+if (exec 3<>/dev/tcp/127.0.0.1/7381) 2>/dev/null; then
+  fail "the login port 7381 is taken by another program"
+  finish
+fi
+make_app
+
+account=trader04
+password=order5678
+start_station "$account" "$password" --stations 1 --speed 10 --start 10:00 --warrants 40
+kvex_pid=
+broker_pid=
+cleanup() {
+  [ -n "$kvex_pid" ] && kill "$kvex_pid" 2>/dev/null
+  [ -n "$broker_pid" ] && kill "$broker_pid" 2>/dev/null
+  kill "$station_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+station_name=岚翎模拟主站一
+{
+  printf '[CtrlData]\r\n'
+  printf 'ComboBox1131 = %s\r\n' "$account"
+  printf 'Button1274 = 1\r\nButton1254 = 1\r\n'
+  printf 'Edit1255 = %s\r\n' "$(printf '%s' "$password" | base64)"
+} >"$app/ini/146.frm"
+{ printf '[CtrlData]\r\n'; printf 'Edit1356 = %s\r\n' "$(gbk "$station_name")"; } >"$app/ini/209.frm"
+# The "普通下单" set as the settings dialog writes it.
+steps() {  # first key
+  local n=1 step
+  for step in "key $1" "delay 400" "input 0" "delay 700" "input 1" "key 13" "delay 200" "input 2" "key 13" \
+    "input 3" "delay 400" "key 13" "delay 700" "key 13"; do
+    printf 'STEP_%d = %s\r\n' "$n" "$step"
+    n=$((n + 1))
+  done
+}
+{
+  printf '[SOFT]\r\nTITLE = %s\r\nRETURN = 0\r\nAFTER = 1\r\n\r\n[BUY]\r\n' "$(gbk 网上交易)"
+  steps 112
+  printf '\r\n[SEL]\r\n'
+  steps 113
+} >"$app/ini/trade.cfg"
+
+(cd "$KV_OUT" && exec "${WINE_RUN[@]}" "$KV_KVBROKER" --log broker.log --x 700 --y 500) &
+broker_pid=$!
+broker_started() { [ -f "$KV_OUT/broker.log" ] && grep -aq '^START' "$KV_OUT/broker.log"; }
+wait_until 300 broker_started || fail "the broker stand-in did not start"
+
+(cd "$app" && exec "${WINE_RUN[@]}" kvex.exe) &
+kvex_pid=$!
+main_caption="岚翎权证 - $station_name - 岚翎帐户:测试用户"
+list_caption="行情列表 - ESC键切换显示/隐藏"
+main=$(drv find "$main_caption" '#32770' 120000) || true
+[ -n "$main" ] || { fail "the main window did not come up"; screenshot no-main-window; finish; }
+quotes=$(drv find "$list_caption" '#32770' 30000) || true
+[ -n "$quotes" ] || { fail "the quote list window did not come up"; finish; }
+if history=$(drv find "岚翎权证 - 升级历史" '#32770' 10000); then
+  drv click "$history" 2 >/dev/null || true
+fi
+list=$(drv children "$quotes" | awk -F'\t' '$2 == "SysListView32" { print $3; exit }')
+read -r ll lt lr _ <<<"$(drv rect "$list")"
+rows_shown() { colours_in "$ll" $((lt + 20)) $((lr - ll)) 120 | has_colour red; }
+wait_until 100 rows_shown || fail "no quote rows after the login"
+station_command "pause"
+
+panel=
+find_panel() {  # face: 买入 or 卖出
+  panel=$(drv tree | utf8 | awk -v face=" $1<" '
+    /^0x/ && /class=#32770 visible=1/ && index($0, "text=\"" face) { print $1; exit }')
+  [ -n "$panel" ]
+}
+panel_gone() { ! drv tree | utf8 | grep -q 'class=#32770 visible=1 .*text=" \(买入\|卖出\)<'; }
+text_of() { drv get-text "$1" "$2" | utf8; }
+
+drv focus "$main" >/dev/null || true
+xdotool key --clearmodifiers F1
+wait_until 50 find_panel 买入 || { fail "F1 did not open the panel on its buy face"; screenshot no-panel; finish; }
+code=$(text_of "$panel" 1208)
+price=$(text_of "$panel" 1210)
+quantity=$(text_of "$panel" 1212)
+xdotool key --clearmodifiers F1
+placed() { grep -aq '^ORDER' "$KV_OUT/broker.log"; }
+wait_until 100 placed || { fail "F1 in the panel placed no order in the broker"; screenshot no-order; }
+screenshot one-key-buy
+expect_eq "the order placed" "ORDER side=buy code=$code price=$price quantity=$quantity" \
+  "$(tr -d '\r' <"$KV_OUT/broker.log" | grep -a '^ORDER' | head -n 1)"
+typed=$(tr -d '\r' <"$KV_OUT/broker.log" | awk '
+  /^CHAR c=/ { split($2, c, "="); split($3, f, "="); s[f[2]] = s[f[2]] c[2] }
+  END { printf "code=%s price=%s quantity=%s", s["code"], s["price"], s["quantity"] }')
+expect_eq "the fields typed" "code=$code price=$price quantity=$quantity" "$typed"
+audit() { [ -f "$app/db/orders.log" ] && utf8 <"$app/db/orders.log" | grep -q "买入	$code	$price	$quantity	窗口“模拟网上交易”.*结果0	记录：已完成"; }
+wait_until 50 audit || fail "no audit line of the order: $(utf8 <"$app/db/orders.log" 2>/dev/null)"
+
+# Booked: the sell face proposes what was bought.
+wait_until 50 panel_gone || true
+drv focus "$main" >/dev/null || true
+xdotool key --clearmodifiers F2
+wait_until 50 find_panel 卖出 || fail "F2 did not open the sell face"
+expect_eq "the bought quantity is proposed for the sell" "$quantity" "$(text_of "$panel" 1212)"
+xdotool key --clearmodifiers Escape
+
+station_command "resume"
+kvex_gone() { ! kill -0 "$kvex_pid" 2>/dev/null; }
+quit_client "$main_caption" || true
+wait_until 300 kvex_gone || fail "the client did not end"
+kvex_pid=
+finish
