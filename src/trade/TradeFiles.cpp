@@ -314,6 +314,10 @@ LoadResult ParseTicks(const std::string& bytes, CHqData& day) {
 
 // ---- Files --------------------------------------------------------------------------------------
 
+TradeFiles::TradeFiles(std::string programFolder) : folder_(std::move(programFolder)) {
+  if (!folder_.empty() && folder_.back() != '\\' && folder_.back() != '/') folder_ += '\\';
+}
+
 std::string TradeFiles::PathOf(const char* relative) const { return platform::NativePath(folder_ + relative); }
 
 bool TradeFiles::Read(const char* relative, std::string& bytes, LoadResult& result) const {

@@ -71,8 +71,8 @@ class TradeFiles {
   // No file of these comes near it; a bigger one is refused before it is read.
   static constexpr std::size_t kMaxFileBytes = 64u << 20;
 
-  // programFolder: the folder of the program, with its trailing separator.
-  explicit TradeFiles(std::string programFolder) : folder_(std::move(programFolder)) {}
+  // programFolder: the folder of the program (db\ is under it).
+  explicit TradeFiles(std::string programFolder);
 
   LoadResult LoadTicks(CHqData& dayOnShow) const;
   LoadResult LoadPositions(const MarketStore& store, TradeBook& book) const;
