@@ -109,13 +109,20 @@ xdotool key --clearmodifiers Escape
 wait_until 50 panel_gone || fail "Esc did not hide the panel"
 
 # ---- The details window and the export ----------------------------------------------------------------
-drv click "$main" 1373 >/dev/null || fail "could not click 明细&3"
+# The window is modal: the click answers only when it has gone, so it is not waited for.
+drv click "$main" 1373 >/dev/null 2>&1 &
 deals=$(drv find "岚翎权证成交明细" '#32770' 10000) || true
 [ -n "$deals" ] || { fail "the details window did not come up"; screenshot no-deals; finish; }
 expect_eq "the newest day is shown" "$day" "$(text_of "$deals" 1352)"
 drv move "$deals" 40 40 >/dev/null || true
+read -r dl dt dr db <<<"$(drv rect "$deals")"
+# The buy row is written in red, the sell row in green.
+rows_drawn() { colours_in "$dl" $((dt + 60)) $((dr - dl)) 40 | has_colour red; }
+wait_until 50 rows_drawn || fail "the details list shows no buy row in red"
+colours_in "$dl" $((dt + 60)) $((dr - dl)) 40 | awk -F, '$2 > 100 && $2 > $1 + 60 && $2 > $3 + 60 { f = 1 } END { exit !f }' ||
+  fail "the details list shows no sell row in green"
 screenshot deals
-drv click "$deals" 1353 >/dev/null &
+drv click "$deals" 1353 >/dev/null 2>&1 &
 save=$(drv find "保存岚翎权证成交明细" '#32770' 10000) || true
 [ -n "$save" ] || { fail "the save dialog did not come up"; screenshot no-save; finish; }
 screenshot save-dialog
@@ -130,7 +137,8 @@ if [ -n "$ask" ]; then
 else
   fail "the export asked nothing"
 fi
-wait
+exported() { [ -s "$csv_unix" ]; }
+wait_until 50 exported || true
 [ -f "$csv_unix" ] || { fail "no exported file"; finish; }
 want=$'序号,交易时间,代码,权证名称,操作,触发条件,价格(元),股数(股),收益额(元),收益率(%),持仓时间\r
 1,10:15:00,580001,甲权证,买入,一键交易买入,0.512,1000,,,\r

@@ -511,8 +511,9 @@ void CMainDlg::OnClose() {
 }
 
 void CMainDlg::OnDestroy() {
-  live_->Close();
+  // Closing the session frees the day tables: the trade files are written from them first.
   SaveTradeFiles(true);
+  live_->Close();
   KillTimer(Hwnd(), kTimerId);
   KillTimer(Hwnd(), kRaiseTimerId);
   tray_.Remove();

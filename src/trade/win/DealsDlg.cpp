@@ -31,11 +31,9 @@ BOOL CDealsDlg::OnInitDialog() {
 }
 
 INT_PTR CDealsDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_SIZE) {
-    LayOut();
-    return TRUE;
-  }
-  return CSkinDialog::HandleMessage(msg, wParam, lParam);
+  const INT_PTR result = CSkinDialog::HandleMessage(msg, wParam, lParam);
+  if (msg == WM_SIZE) LayOut();
+  return result;
 }
 
 bool CDealsDlg::OnCommand(int id, int code, HWND control) {

@@ -21,7 +21,7 @@ constexpr int kRateColumn = 9;
 }  // namespace
 
 const CDetailListCtrl::Column CDetailListCtrl::kColumns[kDealColumns] = {
-    {"", 24, LVCFMT_LEFT},          {"交易时间", 60, LVCFMT_CENTER}, {"代码", 42, LVCFMT_CENTER},
+    {"", 24, LVCFMT_LEFT},          {"交易时间", 60, LVCFMT_CENTER}, {"代码", 48, LVCFMT_CENTER},
     {"权证名称", 60, LVCFMT_CENTER}, {"操作", 36, LVCFMT_CENTER},     {"触发条件", 78, LVCFMT_CENTER},
     {"价格", 44, LVCFMT_RIGHT},      {"股数", 44, LVCFMT_RIGHT},      {"收益额", 48, LVCFMT_RIGHT},
     {"收益率", 48, LVCFMT_RIGHT},    {"持仓时间", 60, LVCFMT_CENTER},

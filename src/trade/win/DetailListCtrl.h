@@ -1,6 +1,7 @@
 // The list of the trade details window: an owner-drawn report list view with grid lines whose rows
 // are DealRows. Buys are written in red and sells in green; a sell's profit and rate in red for a
-// gain and green for a loss; the summary row in blue.
+// gain and green for a loss; the summary row in blue. The code column is a little wider than the
+// others' measure so that six digits show whole in the list's font.
 #pragma once
 
 #include <windows.h>
