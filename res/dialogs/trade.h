@@ -1,9 +1,11 @@
-// Resource numbers of the trade panel (198) and the position correction dialog (227). The numbers
+// Resource numbers of the trade panel (198), the position correction dialog (227) and the trade
+// details window (228). The numbers
 // name their form files (ini\198.frm) and the keys in them, so they never change.
 #pragma once
 
 #define IDD_TRADE_PANEL 198
 #define IDD_POSITION 227
+#define IDD_DEALS 228
 
 // Trade panel: the order.
 #define IDC_TP_CODE 1208
@@ -45,3 +47,8 @@
 #define IDC_POS_STRATEGY 1254
 #define IDC_POS_PENDING 1336
 #define IDC_POS_FILLED 1337
+
+// Trade details.
+#define IDC_DEALS_LIST 1337
+#define IDC_DEALS_DATE 1352
+#define IDC_DEALS_EXPORT 1353

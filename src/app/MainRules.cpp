@@ -210,7 +210,7 @@ std::vector<MenuItem> SystemMenu(const MenuOffers& offers) {
     m.items = std::move(items);
     return m;
   };
-  // Grey: the main window has no line-drawing dialog, and no details or trader window to open.
+  // Grey: the main window has no line-drawing dialog and no trader window to open.
   return {
       item(kCmdHelpPage, "使用说明(&F)", offers.helpPage),
       item(kCmdLogInAgain, "重新登陆(&L)"),
@@ -221,7 +221,7 @@ std::vector<MenuItem> SystemMenu(const MenuOffers& offers) {
       separator,
       sub("工具(&T)", {item(kCmdDrawLine, "画线&Z", false), separator, item(kCmdClearLines, "清除线&C", false)}),
       sub("窗口(&W)",
-          {item(kCmdQuotes, "行情&1"), item(kCmdWarnings, "预警&2"), item(kCmdDetails, "明细&3", false),
+          {item(kCmdQuotes, "行情&1"), item(kCmdWarnings, "预警&2"), item(kCmdDetails, "明细&3"),
            item(kCmdIndicators, "指标&6"), item(kCmdTrader, "操盘&8", false), separator,
            item(kCmdUpgradeHistory, "升级历史(&U)")}),
       sub("帮助(&H)",

@@ -15,9 +15,10 @@
 #include "net/ServerFields.h"
 #include "resource.h"
 #include "storage/MessageSink.h"
-#include "warn/win/WarnSetDlg.h"
 #include "trade/win/BrokerOrderEntryWin.h"
+#include "trade/win/DealsDlg.h"
 #include "trade/win/PositionDlg.h"
+#include "warn/win/WarnSetDlg.h"
 
 namespace kv {
 
@@ -48,9 +49,8 @@ constexpr int kPageHome = wire::Handshake::kHomePage;
 constexpr int kPageHelp = wire::Handshake::kHelpPage;
 constexpr int kPageService = wire::Handshake::kServicePage;
 
-// Shown and disabled: this window draws no lines on the chart and has no details or trader
-// window to open.
-constexpr int kDisabledControls[] = {IDC_MAIN_DETAILS, IDC_MAIN_TRADER, IDC_MAIN_DRAW_LINE, IDC_MAIN_DELETE_LINES};
+// Shown and disabled: this window draws no lines on the chart and has no trader window to open.
+constexpr int kDisabledControls[] = {IDC_MAIN_TRADER, IDC_MAIN_DRAW_LINE, IDC_MAIN_DELETE_LINES};
 static_assert(IDC_MAIN_CHART_INT == kChartZoomEdit && IDC_MAIN_CHART_REAL1 == kChartRatioEdits[0] &&
               IDC_MAIN_CHART_REAL2 == kChartRatioEdits[1] && IDC_MAIN_CHART_REAL3 == kChartRatioEdits[2]);
 
@@ -113,7 +113,9 @@ CMainDlg::CMainDlg(ClientSession& session, ProgressSink& progress, HINSTANCE ins
       warnEngine_(warnDefs_, session.store, warnLines_, trayFlash_, alarms_),
       live_(LiveSession::ForStation(session, list_, progress, *this, [this] {
         if (HWND h = Hwnd()) PostMessageA(h, kMsgPushed, 0, 0);
-      })) {
+      })),
+      tradeFiles_(session.paths.folder) {
+  list_.SetBuyPointSource(this);
   SetInstance(instance);
   SetFormFolder(session.paths.folder);
   warnEngine_.SetWatchFilter([this](const std::string& code) { return list_.Watched(code); });
@@ -143,6 +145,7 @@ BOOL CMainDlg::OnInitDialog() {
   tray_.Create(Hwnd(), kMsgTray, kTrayTip, TrayPicture(TrayIcon::kNormal), kTrayIconId);
   list_.SetCurrentCode(GetItemText(IDC_MAIN_CODE));
   Apply(live_->SelectDay(0));
+  LoadTradeFiles();
 
   const std::string error = live_->Open(PushSetupOf(session_));
   if (!error.empty()) {
@@ -365,6 +368,10 @@ bool CMainDlg::OnCommand(int id, int code, HWND control) {
     case IDC_MAIN_SELL:
       OneKey(OrderSide::kSell);
       return true;
+    case IDC_MAIN_DETAILS:
+    case kCmdDetails:
+      ShowDeals();
+      return true;
     case IDC_MAIN_INDICATORS:
     case kCmdIndicators:
       RunIndicatorParams();
@@ -570,6 +577,8 @@ void CMainDlg::OnClose() {
 
 void CMainDlg::OnDestroy() {
   SaveWarningLines();
+  // Closing the session frees the day tables: the trade files are written from them first.
+  SaveTradeFiles(true);
   // The chart goes first: it reads the store that closing frees.
   SaveChartSettings();
   chart_.reset();
@@ -1087,10 +1096,54 @@ void CMainDlg::OpenPanel(const CHqSeries& warrant, OrderSide side, float price, 
   if (panel_ && panel_->Hwnd()) panel_->Open(side, warrant.code, price, quantity);
 }
 
-// What shows positions: the quote list's rows and the chart.
+// Every booking is written at once, so a crash or a kill loses nothing booked; then what shows
+// positions, the quote list's rows and the chart, is redrawn.
 void CMainDlg::TradeBooked() {
+  SaveTradeFiles(false);
   if (quoteList_) quoteList_->RedrawList();
   RedrawChart();
+}
+
+BuyPoint CMainDlg::BuyPointOf(const CHqSeries& warrant) const {
+  BuyPoint point;
+  const Position* p = trades_.FindPosition(warrant.code);
+  if (!p || !p->Open()) return point;
+  point.state = p->state == PositionState::kHeld ? BuyPointState::kFilled : BuyPointState::kOrdered;
+  point.price = p->buyPrice;
+  point.quantity = p->quantity;
+  return point;
+}
+
+void CMainDlg::LoadTradeFiles() {
+  CHqData* day = session_.store.dayOnShow;
+  if (!day) return;
+  std::string refused;
+  const LoadResult results[] = {tradeFiles_.LoadTicks(*day), tradeFiles_.LoadPositions(session_.store, trades_),
+                                tradeFiles_.LoadTrades(session_.store, trades_)};
+  for (const LoadResult& r : results)
+    if (r.status == FileStatus::kRefused) refused += r.reason + "\n";
+  if (!refused.empty())
+    MessageBoxA(Hwnd(), ("以下交易数据文件内容有误，未读入：\n" + refused).c_str(), kMessageCaption,
+                MB_OK | MB_ICONWARNING);
+  if (quoteList_) quoteList_->RedrawList();
+}
+
+// A failed write keeps the old file and says so; the next booking tries again.
+void CMainDlg::SaveTradeFiles(bool withTicks) {
+  const CHqData* day = session_.store.dayOnShow;
+  if (!day) return;
+  std::string error;
+  bool written = tradeFiles_.SavePositions(trades_, &error) && tradeFiles_.SaveTrades(trades_, &error);
+  if (written && withTicks) written = tradeFiles_.SaveTicks(*day, &error);
+  if (!written) MessageBoxA(Hwnd(), ("交易记录保存失败：" + error).c_str(), kMessageCaption, MB_OK | MB_ICONERROR);
+}
+
+void CMainDlg::ShowDeals() {
+  std::vector<std::string> days;
+  for (const auto& day : session_.store.days) days.push_back(day->dateText);
+  CDealsDlg dialog(trades_, std::move(days), Hwnd());
+  dialog.SetInstance(Instance());
+  dialog.DoModal();
 }
 
 // A shown panel keeps its warrant while the quote list's selection follows the quotes; only its

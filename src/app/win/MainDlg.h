@@ -30,6 +30,7 @@
 #include "feed/OpeningData.h"
 #include "trade/OrderTypes.h"
 #include "trade/TradeBook.h"
+#include "trade/TradeFiles.h"
 #include "trade/Trading.h"
 #include "trade/win/TradePanelDlg.h"
 #include "ui/win/BitmapButtonEx.h"
@@ -45,8 +46,13 @@
 
 namespace kv {
 
-class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks, public TradeDesk, public TradePanelHost,
-                 public WarnWndHost {
+class CMainDlg : public CSkinDialog,
+                 public HqListHost,
+                 public NewDayHooks,
+                 public TradeDesk,
+                 public TradePanelHost,
+                 public WarnWndHost,
+                 public BuyPointSource {
  public:
   // Messages of the main window.
   static constexpr UINT kMsgPushed = WM_USER + 20;   // 0x414: pushes wait in the queue
@@ -101,6 +107,9 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks, publ
   void PanelTraded() override { TradeBooked(); }
   void PanelSettings() override;
 
+  // BuyPointSource: the quote list's position column shows the recorded positions.
+  BuyPoint BuyPointOf(const CHqSeries& warrant) const override;
+
   // NewDayHooks
   void ClearLiveLists() override;
   void Wait(int ms) override;
@@ -151,6 +160,11 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks, publ
   void UpdateStateLabels();
   // F1 / F2: confirms a shown panel of that side, else opens the panel for the current warrant.
   void OneKey(OrderSide side);
+  // The trade files: read once the day on show is set; positions and trades written whenever
+  // they change, everything when the window goes.
+  void LoadTradeFiles();
+  void SaveTradeFiles(bool withTicks);
+  void ShowDeals();
 
   // Hot keys, tray icon and keyboard wizard.
   void OnHotKey(LPARAM parameter);
@@ -210,6 +224,7 @@ class CMainDlg : public CSkinDialog, public HqListHost, public NewDayHooks, publ
   std::unique_ptr<CTradePanelDlg> panel_;
 
   TradeBook trades_;
+  TradeFiles tradeFiles_;
   std::unique_ptr<OrderEntry> orderEntry_;
   NoReplayEntry noReplay_;
 
