@@ -177,6 +177,15 @@ class CHqData {
   void Register(CHqSeries* s);
 };
 
+// A straight line the user drew on a warrant's chart. Each end is a trading second of a day (the
+// day's date text) and a price, so the line keeps its place when the time axis moves.
+struct ChartLine {
+  std::string firstDay, secondDay;
+  int firstSecond = 0, secondSecond = 0;
+  float firstPrice = 0, secondPrice = 0;
+  int movingPart = 0;  // 0 none, 1 body, 2 first end, 3 second end: only while it is being moved
+};
+
 // A static catalogue entry of one warrant. The client keeps the texts of the call or put side, the
 // settlement and the exercise style, and the last trading day, as the station sends them, and
 // decides nothing by them.
@@ -195,6 +204,7 @@ struct WarrantInfo {
   double lastTradingDay = 0;  // not shown
   double exerciseStart = 0;
   double exerciseEnd = 0;
+  std::vector<ChartLine> lines;  // drawn on its chart, in drawing order; kept for the session
 
   static constexpr int kWireSize = 120;
 };
