@@ -175,14 +175,14 @@ std::optional<BoardPick> BoardPickAt(const std::vector<BoardRow>& rows, int row)
 
 // ---- Deal list ----------------------------------------------------------------------------------
 
-std::vector<DealRow> DealRows(const CHqSeries& list, double date) {
-  std::vector<DealRow> rows;
+std::vector<TickRow> TickRows(const CHqSeries& list, double date) {
+  std::vector<TickRow> rows;
   rows.reserve(list.ticks.size());
   const double base = list.prevClose;
   for (std::size_t n = list.ticks.size(); n-- > 0;) {
     const TickEntry& t = list.ticks[n];
     const TickEntry* older = n > 0 ? &list.ticks[n - 1] : nullptr;
-    DealRow row;
+    TickRow row;
     const std::string clock = ClockText(TradingClock::TimeOfIndex(date, t.tradeSec));
     row.newMinute = !older || TradingClock::TimeOfIndex(date, older->tradeSec) < 0 ||
                     clock.substr(0, 5) != ClockText(TradingClock::TimeOfIndex(date, older->tradeSec)).substr(0, 5);
@@ -200,7 +200,7 @@ std::vector<DealRow> DealRows(const CHqSeries& list, double date) {
   return rows;
 }
 
-std::vector<double> DealBars(const std::vector<DealRow>& rows, int first, int count) {
+std::vector<double> TickBars(const std::vector<TickRow>& rows, int first, int count) {
   const int from = std::max(0, first);
   const int to = std::min(static_cast<int>(rows.size()), first + std::max(0, count));
   std::vector<double> bars(static_cast<std::size_t>(std::max(0, to - from)), 0.0);

@@ -77,7 +77,7 @@ inline constexpr Colour kDealMinuteLine = Rgb(128, 128, 128);
 inline constexpr Colour kDealHighFill = Rgb(120, 0, 0);
 inline constexpr Colour kDealLowFill = Rgb(0, 96, 0);
 
-struct DealRow {
+struct TickRow {
   std::string time;      // "HH:MM:SS" at a new minute, else ":SS"
   bool newMinute = false;
   std::string price;
@@ -90,10 +90,10 @@ struct DealRow {
 };
 
 // Deal rows of the list's ticks, newest first (row 0 the newest deal).
-std::vector<DealRow> DealRows(const CHqSeries& list, double date);
+std::vector<TickRow> TickRows(const CHqSeries& list, double date);
 // The bar widths of the rows [first, first + count): |volume| / the largest among them, 0 .. 1;
 // all 0 when they have no volume.
-std::vector<double> DealBars(const std::vector<DealRow>& rows, int first, int count);
+std::vector<double> TickBars(const std::vector<TickRow>& rows, int first, int count);
 
 // ---- Warrant information ------------------------------------------------------------------------
 

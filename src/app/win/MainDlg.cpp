@@ -50,7 +50,7 @@ constexpr int kPageHelp = wire::Handshake::kHelpPage;
 constexpr int kPageService = wire::Handshake::kServicePage;
 
 // Shown and disabled: this window draws no lines on the chart and has no trader window to open.
-constexpr int kDisabledControls[] = {IDC_MAIN_TRADER, IDC_MAIN_DRAW_LINE, IDC_MAIN_DELETE_LINES};
+constexpr int kDisabledControls[] = {IDC_MAIN_TRADER};
 static_assert(IDC_MAIN_CHART_INT == kChartZoomEdit && IDC_MAIN_CHART_REAL1 == kChartRatioEdits[0] &&
               IDC_MAIN_CHART_REAL2 == kChartRatioEdits[1] && IDC_MAIN_CHART_REAL3 == kChartRatioEdits[2]);
 
@@ -203,6 +203,7 @@ void CMainDlg::CreateCompanions() {
   chart_ = std::make_unique<CChartWnd>(session_.store, list_);
   chart_->Create(Hwnd(), IDC_MAIN_CHART, Instance());
   chart_->SetWarnings(&warnDefs_);
+  ConnectChart();
   // A position bought on another day has no place on this day's time axis.
   chart_->buyPointOf = [this](const std::string& code, const std::string& day) -> std::optional<ChartBuyPoint> {
     const Position* p = trades_.FindPosition(code);
@@ -238,6 +239,8 @@ void CMainDlg::SetUpControls() {
     SendMessageA(panel, LVM_INSERTCOLUMNA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
   }
   SendMessageA(Item(IDC_MAIN_TIME_SALES), LB_SETITEMHEIGHT, 0, kPanelRowHeight);
+  board_.Attach(Hwnd(), IDC_MAIN_PANEL);
+  timeSales_.Attach(Hwnd(), IDC_MAIN_TIME_SALES);
 }
 
 void CMainDlg::LoadSettings() {
@@ -281,6 +284,10 @@ INT_PTR CMainDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case kMsgTray:
       OnTray(wParam, lParam);
+      return TRUE;
+    case CChartWnd::kMsgCurrentMoved:
+      RefreshSidePanel();
+      if (quoteList_) quoteList_->RedrawList();
       return TRUE;
     case WM_HOTKEY:
       OnHotKey(lParam);
@@ -346,6 +353,14 @@ bool CMainDlg::OnCommand(int id, int code, HWND control) {
   switch (id) {
     case IDC_MAIN_SYSTEM_MENU:
       ShowSystemMenu();
+      return true;
+    case IDC_MAIN_DRAW_LINE:
+    case kCmdDrawLine:
+      if (chart_) chart_->BeginLine();
+      return true;
+    case IDC_MAIN_DELETE_LINES:
+    case kCmdClearLines:
+      if (chart_) chart_->DeleteAllLines();
       return true;
     case IDC_MAIN_SWITCH_MENU:
       ShowSwitchMenu();
@@ -480,10 +495,11 @@ void CMainDlg::Apply(const CycleRequests& requests) {
       case WindowRequest::kRedrawChart:
         RedrawChart();
         break;
-      // This window draws nothing into the side panel or the time-and-sales list: these ask for
-      // nothing here.
       case WindowRequest::kRedrawSidePanel:
+        RefreshSidePanel();
+        break;
       case WindowRequest::kRefreshTimeSales:
+        RefreshTimeSales();
         break;
     }
   }
@@ -491,7 +507,10 @@ void CMainDlg::Apply(const CycleRequests& requests) {
 
 void CMainDlg::OnQuoteSelectionChanged() {
   SetItemText(IDC_MAIN_CODE, list_.CurrentCode());
+  if (chart_) chart_->CancelLine();
   RedrawChart();
+  RefreshSidePanel();
+  RefreshTimeSales();
   InvalidateRect(Hwnd(), nullptr, FALSE);
 }
 
@@ -741,10 +760,12 @@ bool CMainDlg::PreTranslate(const MSG& msg) {
       case TypedAction::kWizard:
         OnWizardChar(typed.ch);
         return true;
-      // The chart's zoom keys: taken, so that no control of the dialog acts on them; this window
-      // shows no chart.
       case TypedAction::kZoomIn:
       case TypedAction::kZoomOut:
+        if (chart_) {
+          chart_->SetZoom(chart_->options.zoom + (typed.action == TypedAction::kZoomIn ? 1 : -1));
+          RedrawChart();
+        }
         return true;
     }
     return false;
@@ -787,10 +808,11 @@ bool CMainDlg::RunKey(const KeyBinding& key) {
     case MainKeyAction::kOneKeySell:
       OneKey(OrderSide::kSell);
       return true;
-    // Taken, so that no control of the dialog acts on them: this window has no information window,
-    // and the chart does not browse or zoom by keys.
     case MainKeyAction::kWarrantInfo:
+      ShowWarrantInfo();
+      return true;
     case MainKeyAction::kChart:
+      if (chart_) chart_->OnKey(static_cast<UINT>(key.key), (HeldModifiers() & kModCtrl) != 0);
       return true;
     case MainKeyAction::kTradeSettings:
       ShowTradeSettings();

@@ -25,6 +25,8 @@
 #include "dialogs/main.h"
 #include "display/HqListModel.h"
 #include "display/win/ChartWnd.h"
+#include "display/win/DealListCtrl.h"
+#include "display/win/TimeBsListBox.h"
 #include "display/win/HqListDlg.h"
 #include "trade/win/TradeSetDlg.h"
 #include "feed/OpeningData.h"
@@ -183,6 +185,17 @@ class CMainDlg : public CSkinDialog,
   void LoadChartSettings();
   void SaveChartSettings();
   void RedrawChart();
+  // The chart's mouse and the board beside it (MainChart.cpp): legends that follow into the
+  // switches, the buy point menu, trades proposed by a click, the board and the deal list of the
+  // current record, the warrant information window.
+  void ConnectChart();
+  void RefreshSidePanel();
+  void RefreshTimeSales();
+  void TradeAtPrice(float price, bool buy);
+  void ChartTrade(float price);
+  void BoardTrade(const BoardPick& pick);
+  bool PanelPosts() const;
+  void ShowWarrantInfo();
 
   // Warnings.
   void CreateWarningWindow();
@@ -229,6 +242,8 @@ class CMainDlg : public CSkinDialog,
   NoReplayEntry noReplay_;
 
   std::unique_ptr<CChartWnd> chart_;
+  CDealListCtrl board_;
+  CTimeBsListBox timeSales_;
 
   CBitmapButtonEx buttons_[std::size(kSkinnedButtons)];
   bool confirmExit_ = true;

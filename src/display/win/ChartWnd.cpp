@@ -24,6 +24,10 @@ UINT TextAlignOf(int align) {
   return a | TA_NOUPDATECP;
 }
 
+ChartPoint PointOf(LPARAM lParam) {
+  return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
+
 bool RegisterChartClass(HINSTANCE instance, WNDPROC proc) {
   WNDCLASSEXA wc{};
   if (GetClassInfoExA(instance, kClassName, &wc)) return true;
@@ -145,7 +149,7 @@ void ChartPainter::Paint(HDC dc, const ChartPicture& picture) {
 
 // ---- Window -------------------------------------------------------------------------------------
 
-CChartWnd::CChartWnd(const MarketStore& store, const HqListModel& list) : store_(store), list_(list) {}
+CChartWnd::CChartWnd(MarketStore& store, const HqListModel& list) : store_(store), list_(list) {}
 
 CChartWnd::~CChartWnd() {
   if (hwnd_) DestroyWindow(hwnd_);
@@ -153,8 +157,12 @@ CChartWnd::~CChartWnd() {
 
 bool CChartWnd::Create(HWND parent, int id, HINSTANCE instance) {
   if (hwnd_ || !RegisterChartClass(instance, &CChartWnd::Proc)) return false;
-  return CreateWindowExA(0, kClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
-                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, this) != nullptr;
+  if (!CreateWindowExA(0, kClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
+                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, this))
+    return false;
+  // Without its read-out the chart still draws and browses.
+  readOut_.Create(GetAncestor(parent, GA_ROOT), instance);
+  return true;
 }
 
 LRESULT CALLBACK CChartWnd::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -192,6 +200,35 @@ LRESULT CChartWnd::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       if (LOWORD(lParam) > 0 && HIWORD(lParam) > 0) Redraw();
       return 0;
+    case WM_MOUSEMOVE:
+      OnMouseMove(PointOf(lParam), wParam);
+      return 0;
+    case WM_MOUSELEAVE:
+      readOut_.Hide();
+      return 0;
+    case WM_LBUTTONDOWN:
+      OnLeftDown(PointOf(lParam));
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      OnLeftDouble(PointOf(lParam));
+      return 0;
+    case WM_LBUTTONUP:
+      OnLeftUp();
+      return 0;
+    case WM_RBUTTONDOWN:
+      OnRightDown(PointOf(lParam));
+      return 0;
+    case WM_CAPTURECHANGED:
+      dragging_ = false;
+      return 0;
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) == HTCLIENT) {
+        SetCursor(LoadCursor(nullptr, cursor_));
+        return TRUE;
+      }
+      return DefWindowProcA(hwnd_, msg, wParam, lParam);
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS;
     default:
       return DefWindowProcA(hwnd_, msg, wParam, lParam);
   }
@@ -214,11 +251,301 @@ void CChartWnd::Redraw() {
   source.store = &store_;
   source.day = store_.dayOnShow;
   source.warnings = warnings_;
+  source.warrantCode = WarrantCode();
+  // The warrant first: the buy point is the selected warrant's.
   if (buyPointOf && !source.warrantCode.empty() && source.day) source.buyPoint = buyPointOf(source.warrantCode, source.day->dateText);
-  if (const QuoteRow* row = list_.SelectedRow(); row && row->warrant) source.warrantCode = row->warrant->code;
+  buyPoint_ = source.buyPoint;
   const ChartPicture& picture = model_.Build(source, options, rc.right, rc.bottom);
   painter_.Paint(picture_->Dc(), picture);
+  // The drawn lines go over the finished picture, clipped to the main pane.
+  hits_.clear();
+  if (std::vector<ChartLine>* lines = Lines()) hits_ = LineHitList(model_, *lines);
+  linePicture_.Clear();
+  DrawChartLines(linePicture_, model_, hits_);
+  painter_.Paint(picture_->Dc(), linePicture_);
+  hovered_ = {};
   InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+std::string CChartWnd::WarrantCode() const {
+  const QuoteRow* row = list_.SelectedRow();
+  return row && row->warrant ? row->warrant->code : std::string();
+}
+
+std::vector<ChartLine>* CChartWnd::Lines() {
+  const std::string code = WarrantCode();
+  if (code.empty()) return nullptr;
+  for (WarrantInfo& w : store_.catalogue)
+    if (w.code == code) return &w.lines;
+  return nullptr;
+}
+
+// ---- Mouse and keys -----------------------------------------------------------------------------
+
+void CChartWnd::ShowReadOut(const ReadOut& texts) {
+  POINT at;
+  GetCursorPos(&at);
+  readOut_.Show(texts, at.x + 20, at.y + 10);
+}
+
+void CChartWnd::OnMouseMove(ChartPoint p, WPARAM keys) {
+  HWND top = GetAncestor(hwnd_, GA_ROOT);
+  if (GetActiveWindow() == top && GetFocus() != hwnd_) SetFocus(hwnd_);
+  TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd_, 0};
+  TrackMouseEvent(&track);
+  if (WarrantCode().empty()) return;
+
+  if (dragging_ && (keys & MK_LBUTTON) && armed_ != kBorderNone) {
+    SetPaneRatio(options, armed_, DragRatio(model_.Layout(), armed_, p.y));
+    Redraw();
+    UpdateWindow(hwnd_);
+    return;
+  }
+  armed_ = kBorderNone;
+  cursor_ = IDC_ARROW;
+  switch (editor_.State()) {
+    case kLineWaiting:
+      ShowReadOut(HintReadOut("左键点击主图", "确定线段起点", "(右键取消)"));
+      return;
+    case kLineDragging:
+      readOut_.Hide();
+      if (model_.Layout().main.Contains(p.x, p.y)) {
+        InvertRubberLine();
+        if (std::vector<ChartLine>* lines = Lines()) editor_.Drag(model_, *lines, p);
+        InvertRubberLine();
+      }
+      return;
+    case kLineMoving:
+      readOut_.Hide();
+      cursor_ = IDC_HAND;
+      if (std::vector<ChartLine>* lines = Lines(); lines && editor_.Drag(model_, *lines, p)) Redraw();
+      return;
+    default:
+      break;
+  }
+
+  const TargetAt target = ChartTargetAt(model_, p);
+  if (target.target != ChartTarget::kNone) {
+    const CHqData* day = store_.dayOnShow;
+    const CHqSeries* w = day ? day->FindByCode(WarrantCode()) : nullptr;
+    const CHqRecord* last = w ? w->LastRecord() : nullptr;
+    if (std::optional<ReadOut> hints = TargetHints(target, buyPoint_, last ? last->price : 0.0)) {
+      if (target.target == ChartTarget::kBorder) {
+        armed_ = target.index;
+        cursor_ = IDC_SIZENS;
+      } else {
+        cursor_ = IDC_HAND;
+      }
+      SetCursor(LoadCursor(nullptr, cursor_));
+      ShowReadOut(*hints);
+      return;
+    }
+  }
+
+  const HoveredLine hovered = HitLines(hits_, p);
+  if (!(hovered.line == hovered_.line)) {
+    ToggleEndSquares(hovered_);
+    ToggleEndSquares(hovered);
+  }
+  hovered_ = hovered;
+  if (hovered_.line >= 0) cursor_ = IDC_HAND;
+  SetCursor(LoadCursor(nullptr, cursor_));
+  if (std::optional<ReadOut> value = ValueReadOut(model_, options, p)) {
+    ShowReadOut(*value);
+  } else {
+    readOut_.Hide();
+  }
+}
+
+void CChartWnd::OnLeftDown(ChartPoint p) {
+  if (WarrantCode().empty()) return;
+  if (armed_ != kBorderNone) {
+    dragging_ = true;
+    SetCapture(hwnd_);
+    return;
+  }
+  std::vector<ChartLine>* lines = Lines();
+  if (editor_.State() == kLineWaiting) {
+    if (lines && editor_.Press(model_, *lines, {}, p)) SetCapture(hwnd_);
+    return;
+  }
+  const TargetAt target = ChartTargetAt(model_, p);
+  switch (target.target) {
+    case ChartTarget::kBuyPoint:
+      if (buyPoint_) ShowBuyPointMenu(p);
+      return;
+    case ChartTarget::kMainLegend:
+      FlipMainLegend(options, target.index);
+      if (onLegend) onLegend(target.target, target.index);
+      Redraw();
+      return;
+    case ChartTarget::kPane4Check:
+      if (FlipPane4Check(options, target.index) && onLegend) onLegend(target.target, target.index);
+      Redraw();
+      return;
+    case ChartTarget::kPane4Radio:
+      options.currentOverlay = target.index;
+      if (onLegend) onLegend(target.target, target.index);
+      Redraw();
+      return;
+    default:
+      break;
+  }
+  if (lines && hovered_.line >= 0 && editor_.Press(model_, *lines, hovered_, p)) {
+    SetCapture(hwnd_);
+    Redraw();
+    return;
+  }
+  if (options.crosshair) Browse(p);
+}
+
+// A double click switches browse mode; leaving it puts every list back on its newest record.
+void CChartWnd::OnLeftDouble(ChartPoint p) {
+  if (WarrantCode().empty() || editor_.State() != kLineIdle) return;
+  options.crosshair = !options.crosshair;
+  if (!options.crosshair) {
+    if (CHqData* day = store_.dayOnShow) ResetDayPositions(*day);
+    for (const ChartDay& d : model_.Days())
+      if (CHqData* other = d.table ? store_.FindDay(d.table->dateText) : nullptr) ResetDayPositions(*other);
+    Redraw();
+    NotifyMoved();
+    return;
+  }
+  Browse(p);
+}
+
+// The day lists of the slot's day move to its time. The day on show stays the newest: the live
+// quotes, positions and trades keep working on it while the user looks back.
+void CChartWnd::Browse(ChartPoint p) {
+  const int slot = model_.SlotAt(p.x);
+  if (slot < 0) return;
+  const ChartSlot& s = model_.Slots()[static_cast<std::size_t>(slot)];
+  const ChartDay& d = model_.Days()[static_cast<std::size_t>(s.day)];
+  CHqData* day = d.table ? store_.FindDay(d.table->dateText) : nullptr;
+  if (!day) return;
+  MoveDayPositions(*day, s.time);
+  Redraw();
+  NotifyMoved();
+}
+
+void CChartWnd::NotifyMoved() {
+  if (HWND parent = GetParent(hwnd_)) PostMessageA(parent, kMsgCurrentMoved, 0, 0);
+}
+
+void CChartWnd::OnLeftUp() {
+  if (GetCapture() == hwnd_) ReleaseCapture();
+  dragging_ = false;
+  std::vector<ChartLine>* lines = Lines();
+  const int state = editor_.State();
+  if (state == kLineDragging) {
+    if (lines) editor_.Release(model_, *lines);
+    CancelLine();
+    Redraw();
+  } else if (state == kLineMoving) {
+    if (lines) editor_.Release(model_, *lines);
+    Redraw();
+  }
+}
+
+void CChartWnd::OnRightDown(ChartPoint p) {
+  if (WarrantCode().empty()) return;
+  if (editor_.State() != kLineIdle && CancelLine()) return;
+  if (hovered_.line >= 0) {
+    if (std::vector<ChartLine>* lines = Lines(); lines && hovered_.line < static_cast<int>(lines->size()))
+      lines->erase(lines->begin() + hovered_.line);
+    Redraw();
+    return;
+  }
+  if (buyPoint_ && ChartTargetAt(model_, p).target == ChartTarget::kBuyPoint) {
+    ShowBuyPointMenu(p);
+    return;
+  }
+  if (onTradeAt) onTradeAt(static_cast<float>(model_.PriceAt(p.y)));
+}
+
+void CChartWnd::ShowBuyPointMenu(ChartPoint p) {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return;
+  AppendMenuA(menu, MF_STRING, kCmdSellNow, "立即卖出");
+  AppendMenuA(menu, MF_STRING, kCmdCorrect, "修改参数");
+  AppendMenuA(menu, MF_STRING, kCmdClearBuyPoint, "清除买点");
+  POINT at{p.x, p.y};
+  ClientToScreen(hwnd_, &at);
+  readOut_.Hide();
+  const int command = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y,
+                                     0, hwnd_, nullptr);
+  DestroyMenu(menu);
+  if (command && onBuyPointCommand) onBuyPointCommand(command);
+}
+
+void CChartWnd::BeginLine() {
+  editor_.Begin();
+  if (onLineMode) onLineMode(editor_.State() == kLineWaiting);
+  if (editor_.State() == kLineWaiting) ShowReadOut(HintReadOut("左键点击主图", "确定线段起点", "(右键取消)"));
+  else readOut_.Hide();
+}
+
+bool CChartWnd::CancelLine() {
+  const bool pending = editor_.Cancel();
+  if (onLineMode) onLineMode(false);
+  readOut_.Hide();
+  return pending;
+}
+
+void CChartWnd::DeleteAllLines() {
+  if (std::vector<ChartLine>* lines = Lines()) lines->clear();
+  Redraw();
+}
+
+bool CChartWnd::OnKey(UINT vk, bool ctrl) {
+  switch (vk) {
+    case VK_LEFT:
+    case VK_RIGHT: {
+      options.crosshair = true;
+      CHqData* day = store_.dayOnShow;
+      const int step = (vk == VK_LEFT ? -1 : 1) * (ctrl ? 10 : 1);
+      if (day && StepWarrant(*day, WarrantCode(), step)) {
+        Redraw();
+        NotifyMoved();
+      } else {
+        Redraw();
+      }
+      return true;
+    }
+    case VK_UP:
+    case VK_DOWN:
+      if (options.mode != kModePractical) return true;
+      SetZoom(options.zoom + (vk == VK_UP ? 1 : -1));
+      Redraw();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The rubber line and the hovered line's end squares are inverted on the screen: drawing them a
+// second time takes them away, and the next Redraw's copy of the picture covers them anyway.
+void CChartWnd::InvertRubberLine() {
+  gdi::WindowDC dc(hwnd_);
+  const ChartRect& main = model_.Layout().main;
+  IntersectClipRect(dc.Get(), main.left, main.top, main.right, main.bottom);
+  const int old = SetROP2(dc.Get(), R2_NOT);
+  const ChartPoint a = editor_.Start(), b = editor_.End();
+  MoveToEx(dc.Get(), a.x, a.y, nullptr);
+  LineTo(dc.Get(), b.x, b.y);
+  SetROP2(dc.Get(), old);
+}
+
+void CChartWnd::ToggleEndSquares(const HoveredLine& h) {
+  if (h.line < 0) return;
+  gdi::WindowDC dc(hwnd_);
+  for (const LineHit& hit : hits_) {
+    if (hit.line != h.line) continue;
+    for (const ChartPoint& e : {hit.first, hit.second}) {
+      RECT r{e.x - 4, e.y - 4, e.x + 4, e.y + 4};
+      InvertRect(dc.Get(), &r);
+    }
+  }
 }
 
 void CChartWnd::OnPaint() {

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "display/ChartInteract.h"
 #include "display/ChartModel.h"
 #include "display/HqListModel.h"
+#include "display/win/ReadOutWnd.h"
 #include "ui/win/Gdi.h"
 
 namespace kv {
@@ -55,9 +57,18 @@ class ChartPainter {
 
 class CChartWnd {
  public:
+  // The message the chart sends its parent after the current records moved (browse mode): what
+  // shows values of the current record follows.
+  static constexpr UINT kMsgCurrentMoved = 0x75D;
+  // The buy point menu's commands, as the quote list's chart menu has them.
+  static constexpr int kCmdSellNow = 91;
+  static constexpr int kCmdCorrect = 92;
+  static constexpr int kCmdClearBuyPoint = 93;
+
   // store and list outlive the window: the chart shows the store's day on show and the quote
-  // list's selected warrant.
-  CChartWnd(const MarketStore& store, const HqListModel& list);
+  // list's selected warrant. Browse mode moves the current records of the day lists, and the
+  // lines drawn are kept in the warrant's catalogue entry.
+  CChartWnd(MarketStore& store, const HqListModel& list);
   ~CChartWnd();
   CChartWnd(const CChartWnd&) = delete;
   CChartWnd& operator=(const CChartWnd&) = delete;
@@ -76,9 +87,30 @@ class CChartWnd {
   // The buy point of a warrant (by code) on the day of that date, if it has one there.
   std::function<std::optional<ChartBuyPoint>(const std::string& code, const std::string& day)> buyPointOf;
 
+  // A legend was clicked and options changed: the main window's control for it follows.
+  std::function<void(ChartTarget target, int index)> onLegend;
+  // A command of the buy point menu.
+  std::function<void(int command)> onBuyPointCommand;
+  // A right click that is not taken by a line or the buy point: the price there (main scale).
+  std::function<void(float price)> onTradeAt;
+  // The line drawing mode went on or off: the main window's button follows.
+  std::function<void(bool on)> onLineMode;
+
   // Rebuilds the model and the off-screen picture and invalidates the window; nothing while the
   // window has no area.
   void Redraw();
+
+  // Line drawing: BeginLine waits for the start of a new line (a second call cancels); CancelLine
+  // ends drawing and tells whether a line was pending; DeleteAllLines removes the selected
+  // warrant's lines.
+  void BeginLine();
+  bool CancelLine();
+  void DeleteAllLines();
+  int LineState() const { return editor_.State(); }
+  // The chart's keys: Left and Right browse (ctrl: 10 records), Up and Down zoom in the practical
+  // mode. Whether the key was used.
+  bool OnKey(UINT vk, bool ctrl);
+  const CReadOutWnd& ReadOutWindow() const { return readOut_; }
 
   const ChartModel& Model() const { return model_; }
   const ChartPainter& Painter() const { return painter_; }
@@ -87,14 +119,36 @@ class CChartWnd {
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   void OnPaint();
+  void OnMouseMove(ChartPoint p, WPARAM keys);
+  void OnLeftDown(ChartPoint p);
+  void OnLeftDouble(ChartPoint p);
+  void OnLeftUp();
+  void OnRightDown(ChartPoint p);
+  void ShowReadOut(const ReadOut& texts);
+  void ShowBuyPointMenu(ChartPoint p);
+  void Browse(ChartPoint p);
+  void NotifyMoved();
+  void InvertRubberLine();
+  void ToggleEndSquares(const HoveredLine& h);
+  std::vector<ChartLine>* Lines();
+  std::string WarrantCode() const;
 
-  const MarketStore& store_;
+  MarketStore& store_;
   const HqListModel& list_;
   HWND hwnd_ = nullptr;
   ChartModel model_;
   ChartPainter painter_;
+  ChartPicture linePicture_;
   std::unique_ptr<gdi::MemoryBitmap> picture_;
   const WarnDefList* warnings_ = nullptr;
+  std::optional<ChartBuyPoint> buyPoint_;
+  CReadOutWnd readOut_;
+  LineEditor editor_;
+  std::vector<LineHit> hits_;
+  HoveredLine hovered_;
+  int armed_ = kBorderNone;
+  bool dragging_ = false;
+  LPCSTR cursor_ = IDC_ARROW;
 };
 
 }  // namespace kv

@@ -118,13 +118,13 @@ TEST(QuoteBoard, TotalsPremiumAndLeverage) {
   EXPECT_EQ(Leverage(0.0, 0.5, 8.0), 0.0);
 }
 
-TEST(DealList, RowsNewestFirstWithMinutesArrowsAndBars) {
+TEST(TickList, RowsNewestFirstWithMinutesArrowsAndBars) {
   CHqSeries list;
   list.prevClose = 1.0f;
   list.dayHigh = 1.02f;
   list.dayLow = 0.98f;
   list.ticks = {{100, 1.00f, 5}, {110, 1.02f, -20}, {125, 1.02f, 10}, {140, 0.98f, -40}};
-  const std::vector<DealRow> rows = DealRows(list, kDay);
+  const std::vector<TickRow> rows = TickRows(list, kDay);
   ASSERT_EQ(rows.size(), 4u);
   // Trading seconds 100 and 110 are 9:31:40 and 9:31:50, 125 and 140 are 9:32:05 and 9:32:20.
   EXPECT_EQ(rows[0].time, ":20");
@@ -141,12 +141,12 @@ TEST(DealList, RowsNewestFirstWithMinutesArrowsAndBars) {
   EXPECT_EQ(rows[1].priceFill, kDealHighFill);
   EXPECT_FALSE(rows[0].buy);
   EXPECT_EQ(rows[0].volume, "40");
-  const std::vector<double> bars = DealBars(rows, 1, 2);
+  const std::vector<double> bars = TickBars(rows, 1, 2);
   ASSERT_EQ(bars.size(), 2u);
   EXPECT_DOUBLE_EQ(bars[0], 0.5);
   EXPECT_DOUBLE_EQ(bars[1], 1.0);
   list.ticks = {{100, 1.0f, 0}, {101, 1.0f, 0}};
-  for (double bar : DealBars(DealRows(list, kDay), 0, 2)) EXPECT_EQ(bar, 0.0);
+  for (double bar : TickBars(TickRows(list, kDay), 0, 2)) EXPECT_EQ(bar, 0.0);
 }
 
 TEST(WarrantInfoRows, FieldsCutAndDatesChecked) {
