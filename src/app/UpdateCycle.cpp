@@ -143,8 +143,11 @@ bool UpdateCycle::Merge(HqPush& push) {
     CHqSeries* s = day->FindByWarrantNumber(number);
     if (!s || !p.record) continue;  // a key of no security of the day: that record is dropped
     const CHqSeries* prevList = prev ? prev->FindByWarrantNumber(number) : nullptr;
+    // A list the chart's browse mode holds at an earlier moment stays there; the new record is
+    // merged all the same, and leaving browse mode brings every list to its newest record.
+    const bool atNewest = s->currentPos < 0 || s->currentPos + 1 >= static_cast<int>(s->records.size());
     if (MergeRecord(*s, std::move(p.record), prevList) == 1) {
-      s->SetCurrentPos(static_cast<int>(s->records.size()) - 1);
+      if (atNewest) s->SetCurrentPos(static_cast<int>(s->records.size()) - 1);
       s->updated = true;
     }
   }

@@ -50,6 +50,11 @@ bool CReadOutWnd::Create(HWND owner, HINSTANCE instance) {
 void CReadOutWnd::Show(const ReadOut& texts, int x, int y) {
   if (!hwnd_) return;
   texts_ = texts;
+  // The caption is never shown (the window has none); it carries the texts for tools that read
+  // windows, such as screen readers.
+  std::string caption;
+  for (const ReadOutLine& line : texts_) caption += line.left + " " + line.right + "\n";
+  SetWindowTextA(hwnd_, caption.c_str());
   SetWindowPos(hwnd_, HWND_TOPMOST, x, y, kWidth, kHeight, SWP_NOACTIVATE | SWP_SHOWWINDOW);
   InvalidateRect(hwnd_, nullptr, FALSE);
   UpdateWindow(hwnd_);

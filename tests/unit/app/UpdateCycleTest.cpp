@@ -142,6 +142,17 @@ TEST_F(UpdateCycleTest, APushIsMergedIntoTheDayOnShowAndTheCycleRuns) {
   EXPECT_EQ(engine_.batches, batches + 1);
 }
 
+TEST_F(UpdateCycleTest, AListHeldAtAnEarlierMomentStaysThereWhileItsRecordsAreMerged) {
+  CHqSeries& a = Series("sh580001");
+  CHqSeries& b = Series("sz031002");
+  a.SetCurrentPos(0);  // browsed back
+  cycle_.OnPush(Push("2024-03-05", {{"sh580001", 1.5f, 9000}, {"sz031002", 1.2f, 9000}}));
+  EXPECT_EQ(a.records.size(), 4u);
+  EXPECT_FLOAT_EQ(a.LastRecord()->price, 1.5f);
+  EXPECT_EQ(a.currentPos, 0);
+  EXPECT_EQ(b.currentPos, 3);  // at its newest record: it follows
+}
+
 TEST_F(UpdateCycleTest, WhatTheDayOnShowCannotTakeIsDropped) {
   // Another day: dropped whole, nothing runs.
   CycleRequests out = cycle_.OnPush(Push("2024-03-04", {{"sh580001", 1.5f, 9000}}));

@@ -1,0 +1,224 @@
+# kvex.exe's chart under the mouse and the keys, with the board and the deal list beside it, on a
+# live market from the real kvex-station: the read-out window follows the mouse with the slot's
+# time and the price; a click on the average line's legend box hides that line; dragging pane 2's
+# top border changes its height and the new share is kept in ini\102.frm at exit; Left in browse
+# mode moves the cross-hair one record back and the quote list shows that moment; a line drawn
+# with "画线" shows as a dotted yellow line and "删线" takes it away; F10 opens the warrant
+# information window at the selected warrant; the quote board and the deal list fill and change
+# with the pushes.
+# shellcheck shell=bash
+set -euo pipefail
+source "$KV_E2E_DIR/lib.sh"
+
+source "$KV_E2E_DIR/station.sh"
+if (exec 3<>/dev/tcp/127.0.0.1/7381) 2>/dev/null; then
+  fail "the login port 7381 is taken by another program"
+  finish
+fi
+
+make_app
+
+account=trader05
+password=mouse789
+start_station "$account" "$password" --stations 1 --speed 30 --start 10:00 --warrants 40
+kvex_pid=
+cleanup() {
+  [ -n "$kvex_pid" ] && kill "$kvex_pid" 2>/dev/null
+  kill "$station_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+station_name=岚翎模拟主站一
+{
+  printf '[CtrlData]\r\n'
+  printf 'ComboBox1131 = %s\r\n' "$account"
+  printf 'Button1274 = 1\r\nButton1254 = 1\r\n'
+  printf 'Edit1255 = %s\r\n' "$(printf '%s' "$password" | base64)"
+} >"$app/ini/146.frm"
+{ printf '[CtrlData]\r\n'; printf 'Edit1356 = %s\r\n' "$(gbk "$station_name")"; } >"$app/ini/209.frm"
+
+(cd "$app" && exec "${WINE_RUN[@]}" kvex.exe) &
+kvex_pid=$!
+main_caption="岚翎权证 - $station_name - 岚翎帐户:测试用户"
+main=$(drv find "$main_caption" '#32770' 120000) || true
+[ -n "$main" ] || { fail "the main window did not come up"; screenshot no-main-window; finish; }
+if history=$(drv find "岚翎权证 - 升级历史" '#32770' 10000); then
+  drv click "$history" 2 >/dev/null || true
+fi
+child() { drv children "$1" | awk -F'\t' -v id="$2" '$1 == id { print $3 }'; }
+chart=$(child "$main" 2002)
+board=$(child "$main" 1002)
+sales=$(child "$main" 1299)
+[ -n "$chart" ] && [ -n "$board" ] && [ -n "$sales" ] || { fail "the main window lacks the chart, board or deal list"; finish; }
+drv focus "$main" >/dev/null || true
+xdotool key --clearmodifiers Escape
+away() { xdotool mousemove 1270 1010; sleep 0.3; }
+away
+
+# ---- Geometry, as the chart lays out a client of W x H --------------------------------------------
+read -r cl ct cr cb <<<"$(drv rect "$chart")"
+W=$((cr - cl))
+H=$((cb - ct))
+left=41
+right=$((W - 34))
+strip_top=$((H - 2 - 16))
+above=$((strip_top - 1))
+h4=$(awk -v a="$above" 'BEGIN { print int(a * 0.18) }')
+h3=$(awk -v a="$above" -v h="$h4" 'BEGIN { print int((a - h) * 0.2) }')
+h2=$(awk -v a="$above" -v h="$h4" -v g="$h3" 'BEGIN { print int((a - h - g) * 0.23) }')
+pane4_top=$((strip_top - h4))
+pane3_top=$((pane4_top - h3))
+pane2_top=$((pane3_top - h2))
+plot_top=26
+plot_bottom=$((pane2_top - 11))
+mid=$(((left + right) / 2))
+
+shot() { drv capture "$chart" "$1.bmp" >/dev/null; }
+rgb_lines() { sed -n 's/^[^:]*: *(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1,\2,\3/p'; }
+colours() {  # file x y w h
+  convert "$KV_OUT/$1.bmp" -crop "$4x$5+$2+$3" +repage -depth 8 -unique-colors txt:- | rgb_lines
+}
+pix() { convert "$KV_OUT/$1.bmp" -crop "1x1+$2+$3" +repage -depth 8 txt:- | rgb_lines; }
+differ() {  # a b x y w h
+  ! cmp -s <(convert "$KV_OUT/$1.bmp" -crop "$5x$6+$3+$4" +repage rgb:-) \
+    <(convert "$KV_OUT/$2.bmp" -crop "$5x$6+$3+$4" +repage rgb:-)
+}
+plot_has() { shot "$1" && colours "$1" $((left + 2)) "$plot_top" $((right - left - 4)) $((plot_bottom - plot_top)) | grep -qx "$2"; }
+
+price_shown() { plot_has chart-0 255,255,255; }
+wait_until 300 price_shown || fail "no white price line in the main pane"
+
+# ---- The read-out follows the mouse ----------------------------------------------------------------
+mx=$((cl + right - 80))
+my=$((ct + (plot_top + plot_bottom) / 2))
+xdotool mousemove "$mx" "$my"
+readout=
+readout_shown() { readout=$(drv find '*' KvReadOutWnd 500) && [ -n "$readout" ]; }
+if wait_until 50 readout_shown; then
+  text=$(drv get-text "$readout" 0 | utf8)
+  echo "read-out: $(echo "$text" | tr '\n' '|')"
+  echo "$text" | grep -Eq '^时间 [0-9]{2}:[0-9]{2}:[0-9]{2}$' && echo "ok: the read-out shows the slot's time" ||
+    fail "the read-out shows no time: $text"
+  echo "$text" | grep -Eq '^价值: [0-9]+\.[0-9]{3}$' && echo "ok: the read-out shows a price" ||
+    fail "the read-out shows no price: $text"
+  read -r rl rt _ _ <<<"$(drv rect "$readout")"
+  expect_eq "read-out beside the cursor" "$((mx + 20)) $((my + 10))" "$rl $rt"
+  screenshot readout
+  xdotool mousemove "$((mx - 40))" "$((my + 30))"
+  moved_readout() { read -r nl _ _ _ <<<"$(drv rect "$readout")" && [ "$nl" == "$((mx - 20))" ]; }
+  wait_until 50 moved_readout && echo "ok: the read-out follows the mouse" || fail "the read-out did not follow the mouse"
+else
+  fail "no read-out window over the chart"
+fi
+
+# ---- A legend box hides its line ----------------------------------------------------------------------
+away
+wait_until 100 plot_has chart-avg 255,128,0 || fail "no orange average line to hide"
+xdotool mousemove $((cl + left + 248 + 5)) $((ct + 7)) click 1
+away
+avg_gone() { ! plot_has chart-avg-off 255,128,0; }
+wait_until 50 avg_gone && echo "ok: the legend click hid the average line" || fail "the average line is still drawn"
+expect_eq "均线 switch follows the legend" 0 "$(drv get-check "$main" 1170)"
+screenshot legend-off
+
+# ---- Dragging pane 2's border ------------------------------------------------------------------------
+target_y=$((pane2_top - 60))
+xdotool mousemove $((cl + mid)) $((ct + pane2_top - 1))
+sleep 0.3
+xdotool mousedown 1
+xdotool mousemove $((cl + mid)) $((ct + pane2_top - 30))
+xdotool mousemove $((cl + mid)) $((ct + target_y))
+xdotool mouseup 1
+away
+expected_ratio=$(awk -v b="$pane3_top" -v y="$target_y" 'BEGIN { printf "%.4f", (b - y) / (b - 1) }')
+border_moved() { shot chart-drag && [ "$(pix chart-drag $((mid + 7)) "$target_y")" == 224,224,224 ]; }
+wait_until 50 border_moved && echo "ok: pane 2's top moved to y $target_y" || fail "pane 2's border did not follow the drag"
+screenshot border-dragged
+
+# ---- Browse mode: Left ---------------------------------------------------------------------------------
+grey_column() {  # file: the x of the cross-hair's vertical line in pane 4
+  convert "$KV_OUT/$1.bmp" -crop "$((right - left))x1+$left+$((pane4_top + 20))" +repage -depth 8 txt:- |
+    awk -F'[,:]' -v l="$left" '/\(128,128,128\)/ { print $1 + l; exit }'
+}
+list_window=$(drv find "岚翎权证 - 行情" '#32770' 2000 || true)
+shot browse-0
+drv focus "$main" >/dev/null || true
+xdotool key --clearmodifiers Left
+sleep 0.5
+xdotool key --clearmodifiers Left
+crosshair_x() { shot browse-1 && x1=$(grey_column browse-1) && [ -n "$x1" ]; }
+if wait_until 50 crosshair_x; then
+  echo "ok: Left shows the cross-hair at x $x1"
+  [ -n "$list_window" ] && drv capture "$list_window" list-1.bmp >/dev/null
+  xdotool key --clearmodifiers Left
+  stepped() { shot browse-2 && x2=$(grey_column browse-2) && [ -n "$x2" ] && ((x2 < x1)); }
+  wait_until 50 stepped && echo "ok: Left moved the cross-hair back to x $x2" || fail "Left did not move the cross-hair back"
+  if [ -n "$list_window" ]; then
+    drv capture "$list_window" list-2.bmp >/dev/null
+    ! cmp -s "$KV_OUT/list-1.bmp" "$KV_OUT/list-2.bmp" && echo "ok: the quote list shows the earlier moment" ||
+      fail "the quote list did not change with the browse step"
+  fi
+  screenshot browse
+else
+  fail "Left showed no cross-hair"
+fi
+# A double click leaves browse mode.
+xdotool mousemove $((cl + mid)) $((ct + plot_top + 40)) click --repeat 2 --delay 80 1
+away
+
+# ---- Drawing and deleting a line ------------------------------------------------------------------------
+shot line-0
+colours line-0 $((left + 2)) "$plot_top" $((right - left - 4)) $((plot_bottom - plot_top)) | grep -qx 255,255,0 &&
+  fail "yellow in the main pane before a line is drawn"
+drv click "$main" 1369 >/dev/null
+expect_eq "画线 pressed" 1 "$(drv get-check "$main" 1369)"
+xdotool mousemove $((cl + left + 100)) $((ct + plot_top + 30))
+sleep 0.3
+xdotool mousedown 1
+xdotool mousemove $((cl + left + 200)) $((ct + plot_top + 60))
+xdotool mousemove $((cl + left + 300)) $((ct + plot_bottom - 30))
+xdotool mouseup 1
+away
+line_shown() { plot_has line-1 255,255,0; }
+wait_until 50 line_shown && echo "ok: the drawn line shows" || fail "no yellow line after drawing"
+expect_eq "画线 released after the line" 0 "$(drv get-check "$main" 1369)"
+screenshot line-drawn
+drv click "$main" 1377 >/dev/null
+line_gone() { ! plot_has line-2 255,255,0; }
+wait_until 50 line_gone && echo "ok: 删线 removed the line" || fail "the line is still drawn after 删线"
+
+# ---- The quote board and the deal list -----------------------------------------------------------------
+drv capture "$board" board-1.bmp >/dev/null
+drv capture "$sales" sales-1.bmp >/dev/null
+read -r bl bt br bb <<<"$(drv rect "$board")"
+convert "$KV_OUT/board-1.bmp" -depth 8 -unique-colors txt:- | rgb_lines | grep -qx 255,255,255 ||
+  fail "the quote board shows no white text"
+convert "$KV_OUT/sales-1.bmp" -depth 8 -unique-colors txt:- | rgb_lines | grep -Eqx '255,64,64|64,255,64' ||
+  fail "the deal list shows no 买 or 卖"
+screenshot panels
+board_changed() { drv capture "$board" board-2.bmp >/dev/null && ! cmp -s "$KV_OUT/board-1.bmp" "$KV_OUT/board-2.bmp"; }
+wait_until 300 board_changed && echo "ok: the board changes with the pushes" || fail "the board did not change"
+sales_changed() { drv capture "$sales" sales-2.bmp >/dev/null && ! cmp -s "$KV_OUT/sales-1.bmp" "$KV_OUT/sales-2.bmp"; }
+wait_until 300 sales_changed && echo "ok: the deal list changes with the pushes" || fail "the deal list did not change"
+
+# ---- F10: the warrant information window --------------------------------------------------------------
+drv focus "$main" >/dev/null || true
+xdotool key --clearmodifiers F10
+if info=$(drv find "权证资料" '#32770' 10000); then
+  echo "ok: F10 opened the information window"
+  screenshot warrant-info
+  drv close "$info" >/dev/null
+  drv wait-gone "$info" 5000 >/dev/null 2>&1 || true
+else
+  fail "F10 opened no information window"
+fi
+
+# ---- Exit keeps the dragged share ------------------------------------------------------------------
+quit_client "$main_caption"
+wait_until 300 eval '! kill -0 "$kvex_pid" 2>/dev/null' || fail "the client did not end"
+kvex_pid=
+saved=$(grep -a "^Edit1215 = " "$app/ini/102.frm" | tr -d '\r' | sed 's/^Edit1215 = //')
+awk -v s="$saved" -v e="$expected_ratio" 'BEGIN { d = s - e; exit !(s != "" && d < 0.01 && d > -0.01) }' &&
+  echo "ok: pane 2's share $saved saved" || fail "pane 2's saved share is '$saved', not about $expected_ratio"
+
+finish
