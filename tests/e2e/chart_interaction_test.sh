@@ -140,31 +140,41 @@ grey_column() {  # file: the x of the cross-hair's vertical line in pane 4
   convert "$KV_OUT/$1.bmp" -crop "$((right - left))x1+$left+$((pane4_top + 20))" +repage -depth 8 txt:- |
     awk -F'[,:]' -v l="$left" '/\(128,128,128\)/ { print $1 + l; exit }'
 }
-list_window=$(drv find "岚翎权证 - 行情" '#32770' 2000 || true)
-shot browse-0
+list_caption="行情列表 - ESC键切换显示/隐藏"
 drv focus "$main" >/dev/null || true
 xdotool key --clearmodifiers Left
-sleep 0.5
-xdotool key --clearmodifiers Left
+x1=
 crosshair_x() { shot browse-1 && x1=$(grey_column browse-1) && [ -n "$x1" ]; }
 if wait_until 50 crosshair_x; then
   echo "ok: Left shows the cross-hair at x $x1"
-  [ -n "$list_window" ] && drv capture "$list_window" list-1.bmp >/dev/null
   xdotool key --clearmodifiers Left
+  x2=
   stepped() { shot browse-2 && x2=$(grey_column browse-2) && [ -n "$x2" ] && ((x2 < x1)); }
   wait_until 50 stepped && echo "ok: Left moved the cross-hair back to x $x2" || fail "Left did not move the cross-hair back"
-  if [ -n "$list_window" ]; then
-    drv capture "$list_window" list-2.bmp >/dev/null
-    ! cmp -s "$KV_OUT/list-1.bmp" "$KV_OUT/list-2.bmp" && echo "ok: the quote list shows the earlier moment" ||
-      fail "the quote list did not change with the browse step"
-  fi
   screenshot browse
+  # The quote list shows the browsed moment: while the market moves on, its rows stay as they are.
+  xdotool key --clearmodifiers Escape
+  if list_window=$(drv find "$list_caption" '#32770' 5000); then
+    sleep 1
+    drv capture "$list_window" list-1.bmp >/dev/null
+    screenshot browse-quote-list
+    sleep 3
+    drv capture "$list_window" list-2.bmp >/dev/null
+    cmp -s "$KV_OUT/list-1.bmp" "$KV_OUT/list-2.bmp" && echo "ok: the quote list holds the browsed moment" ||
+      fail "the quote list moved on in browse mode"
+  else
+    fail "Escape did not show the quote list"
+  fi
+  drv focus "$main" >/dev/null || true
+  xdotool key --clearmodifiers Escape
 else
   fail "Left showed no cross-hair"
 fi
-# A double click leaves browse mode.
+# A double click leaves browse mode: the cross-hair goes and the lists follow the market again.
 xdotool mousemove $((cl + mid)) $((ct + plot_top + 40)) click --repeat 2 --delay 80 1
 away
+no_crosshair() { shot browse-3 && [ -z "$(grey_column browse-3)" ]; }
+wait_until 50 no_crosshair && echo "ok: a double click left browse mode" || fail "the cross-hair stayed after a double click"
 
 # ---- Drawing and deleting a line ------------------------------------------------------------------------
 shot line-0

@@ -164,3 +164,111 @@ TEST_F(ChartWndTest, GdiObjectsAndMemoryStayFlatOverAThousandRedraws) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// The chart's mouse and keys through its window messages, on the fixed market.
+class ChartMouseTest : public ChartWndTest {
+ protected:
+  void SetUp() override {
+    ChartWndTest::SetUp();
+    MoveWindow(chart_->Hwnd(), 0, 0, 800, 600, TRUE);
+  }
+  LRESULT Send(UINT msg, ChartPoint p, WPARAM keys = 0) {
+    return SendMessageA(chart_->Hwnd(), msg, keys, MAKELPARAM(p.x, p.y));
+  }
+  std::vector<ChartLine>& Lines() { return market_.store.catalogue.front().lines; }
+  // Whether the chart told its parent that the current records moved, taking the message.
+  bool MovedNotified() {
+    MSG msg;
+    return PeekMessageA(&msg, parent_, CChartWnd::kMsgCurrentMoved, CChartWnd::kMsgCurrentMoved, PM_REMOVE) != 0;
+  }
+};
+
+TEST_F(ChartMouseTest, TheReadOutFollowsTheMouseWithTheValueUnderIt) {
+  const ChartLayout& l = chart_->Model().Layout();
+  Send(WM_MOUSEMOVE, {l.area.right - 50, (l.mainPlot.top + l.mainPlot.bottom) / 2});
+  ASSERT_TRUE(chart_->ReadOutWindow().Shown());
+  const ReadOut& r = chart_->ReadOutWindow().Texts();
+  EXPECT_EQ(r[0].left, "时间");
+  EXPECT_EQ(r[1].left, "价值:");
+  Send(WM_MOUSEMOVE, {l.area.right - 50, l.main.top + 5});  // over the headers
+  EXPECT_FALSE(chart_->ReadOutWindow().Shown());
+}
+
+TEST_F(ChartMouseTest, LegendClicksFlipTheirLinesAndTellTheMainWindow) {
+  std::vector<std::pair<ChartTarget, int>> told;
+  chart_->onLegend = [&](ChartTarget t, int i) { told.emplace_back(t, i); };
+  const ChartRect avg = chart_->Model().HotSpots().mainLegend[0];
+  ASSERT_TRUE(chart_->options.showAvgLine);
+  Send(WM_LBUTTONDOWN, {avg.left + 3, avg.top + 3}, MK_LBUTTON);
+  Send(WM_LBUTTONUP, {avg.left + 3, avg.top + 3});
+  EXPECT_FALSE(chart_->options.showAvgLine);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].first, ChartTarget::kMainLegend);
+}
+
+TEST_F(ChartMouseTest, DraggingPaneTwosBorderStopsAtHalf) {
+  const ChartLayout before = chart_->Model().Layout();
+  const int x = (before.area.left + before.area.right) / 2;
+  Send(WM_MOUSEMOVE, {x, before.main.bottom - 1});
+  Send(WM_LBUTTONDOWN, {x, before.main.bottom - 1}, MK_LBUTTON);
+  Send(WM_MOUSEMOVE, {x, before.main.bottom - 40}, MK_LBUTTON);
+  EXPECT_GT(chart_->options.pane2Ratio, kDefaultPane2Ratio);
+  EXPECT_LT(chart_->Model().Layout().main.bottom, before.main.bottom);
+  Send(WM_MOUSEMOVE, {x, before.area.top + 2}, MK_LBUTTON);
+  EXPECT_DOUBLE_EQ(chart_->options.pane2Ratio, 0.5);
+  Send(WM_LBUTTONUP, {x, before.area.top + 2});
+}
+
+TEST_F(ChartMouseTest, DrawnLinesAreKeptInTheCatalogueAndARightClickDeletesOne) {
+  bool pressed = false;
+  chart_->onLineMode = [&](bool on) { pressed = on; };
+  const ChartLayout& l = chart_->Model().Layout();
+  const ChartPoint a{l.area.left + 100, l.mainPlot.top + 30}, b{l.area.left + 300, l.mainPlot.bottom - 30};
+  chart_->BeginLine();
+  EXPECT_TRUE(pressed);
+  Send(WM_LBUTTONDOWN, a, MK_LBUTTON);
+  Send(WM_MOUSEMOVE, b, MK_LBUTTON);
+  Send(WM_LBUTTONUP, b);
+  EXPECT_FALSE(pressed);
+  ASSERT_EQ(Lines().size(), 1u);
+  EXPECT_EQ(Lines()[0].firstDay, "2024-03-05");
+
+  const ChartPoint middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
+  Send(WM_MOUSEMOVE, middle);
+  Send(WM_RBUTTONDOWN, middle);
+  EXPECT_TRUE(Lines().empty());
+
+  chart_->BeginLine();
+  Send(WM_LBUTTONDOWN, a, MK_LBUTTON);
+  Send(WM_MOUSEMOVE, b, MK_LBUTTON);
+  Send(WM_LBUTTONUP, b);
+  chart_->DeleteAllLines();
+  EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(ChartMouseTest, LeftStepsBackInBrowseModeAndADoubleClickLeavesIt) {
+  CHqData& day = *market_.store.dayOnShow;
+  CHqSeries& w = *day.FindByCode(test::kChartWarrant);
+  const int last = static_cast<int>(w.records.size()) - 1;
+  MovedNotified();
+  EXPECT_TRUE(chart_->OnKey(VK_LEFT, false));
+  EXPECT_TRUE(chart_->options.crosshair);
+  EXPECT_EQ(w.currentPos, last - 1);
+  EXPECT_TRUE(MovedNotified());
+  EXPECT_TRUE(chart_->OnKey(VK_LEFT, true));
+  EXPECT_EQ(w.currentPos, last - 11);
+  EXPECT_EQ(day.FindByCode(test::kChartStock)->CurrentRecord()->time, w.CurrentRecord()->time);
+  EXPECT_FALSE(chart_->OnKey('A', false));
+
+  const ChartLayout& l = chart_->Model().Layout();
+  Send(WM_LBUTTONDBLCLK, {(l.area.left + l.area.right) / 2, l.mainPlot.top + 40}, MK_LBUTTON);
+  EXPECT_FALSE(chart_->options.crosshair);
+  EXPECT_EQ(w.currentPos, last);
+  EXPECT_TRUE(MovedNotified());
+}
+
+}  // namespace
+}  // namespace kv
