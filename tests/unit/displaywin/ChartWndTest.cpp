@@ -249,6 +249,24 @@ TEST_F(ChartMouseTest, DrawnLinesAreKeptInTheCatalogueAndARightClickDeletesOne) 
   EXPECT_TRUE(Lines().empty());
 }
 
+TEST_F(ChartMouseTest, TheSelectedWarrantsBuyPointIsAskedForAndGetsItsHotSpot) {
+  std::string askedCode, askedDay;
+  chart_->buyPointOf = [&](const std::string& code, const std::string& day) -> std::optional<ChartBuyPoint> {
+    askedCode = code;
+    askedDay = day;
+    return ChartBuyPoint{2, 600, 1.2f, 1000};
+  };
+  chart_->Redraw();
+  EXPECT_EQ(askedCode, test::kChartWarrant);
+  EXPECT_EQ(askedDay, "2024-03-05");
+  const ChartRect spot = chart_->Model().HotSpots().buyPoint;
+  ASSERT_GT(spot.Width(), 0);
+  Send(WM_MOUSEMOVE, {(spot.left + spot.right) / 2, (spot.top + spot.bottom) / 2});
+  ASSERT_TRUE(chart_->ReadOutWindow().Shown());
+  EXPECT_EQ(chart_->ReadOutWindow().Texts()[0].left, "状态:已成交");
+  EXPECT_EQ(chart_->ReadOutWindow().Texts()[1].left, "成交:10手");
+}
+
 TEST_F(ChartMouseTest, LeftStepsBackInBrowseModeAndADoubleClickLeavesIt) {
   CHqData& day = *market_.store.dayOnShow;
   CHqSeries& w = *day.FindByCode(test::kChartWarrant);
