@@ -286,6 +286,26 @@ TEST_F(ChartMouseTest, LeftStepsBackInBrowseModeAndADoubleClickLeavesIt) {
   EXPECT_FALSE(chart_->options.crosshair);
   EXPECT_EQ(w.currentPos, last);
   EXPECT_TRUE(MovedNotified());
+
+  // Browsing into the older day moves that day's lists; the day on show stays the newest, where
+  // the live quotes go.
+  chart_->options.mode = kModeTwoDays;
+  chart_->Redraw();
+  const ChartModel& model = chart_->Model();
+  int older = -1;
+  for (std::size_t i = 0; i < model.Slots().size() && older < 0; ++i)
+    if (model.Slots()[i].day == 1 && model.InView(model.Slots()[i]) && model.Slots()[i].second == 3600) older = static_cast<int>(i);
+  ASSERT_GE(older, 0);
+  const ChartPoint at{model.Slots()[static_cast<std::size_t>(older)].x, l.mainPlot.top + 40};
+  Send(WM_LBUTTONDBLCLK, at, MK_LBUTTON);
+  ASSERT_TRUE(chart_->options.crosshair);
+  EXPECT_EQ(market_.store.dayOnShow, &day);
+  EXPECT_EQ(w.currentPos, last);
+  const CHqSeries& past = *market_.store.days[1]->FindByCode(test::kChartWarrant);
+  const ChartSlot& slot = model.Slots()[static_cast<std::size_t>(model.SlotAt(at.x))];
+  EXPECT_EQ(slot.day, 1);
+  EXPECT_LE(past.CurrentRecord()->tradeSec, slot.second);
+  EXPECT_GT(past.CurrentRecord()->tradeSec + 30, slot.second);
 }
 
 }  // namespace
