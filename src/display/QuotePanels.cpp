@@ -36,11 +36,15 @@ std::string Fixed(const char* format, double v) {
   return buf;
 }
 
+// The station sends the bids as a record's first side and the asks as its second.
+constexpr int kBidSide = kFirstSide;
+constexpr int kAskSide = kSecondSide;
+
 // Deepens one side from earlier records and fills it to ten levels.
 void Deepen(std::vector<OrderLevel>& side, int bookSide, const CHqSeries& list, int pos) {
   const int known = static_cast<int>(side.size());
   if (known < kKnownDepth) return;
-  const bool ask = bookSide == kFirstSide;
+  const bool ask = bookSide == kAskSide;
   for (int i = pos - 1; i >= 0 && i >= pos - kLookBack && static_cast<int>(side.size()) < kBookDepth; --i) {
     const CHqRecord& r = *list.records[static_cast<std::size_t>(i)];
     if (r.LevelCount(kFirstSide) == 0 && r.LevelCount(kSecondSide) == 0) break;
@@ -71,12 +75,12 @@ TenLevels TenLevelsAt(const CHqSeries& list, int pos) {
   TenLevels t;
   if (pos < 0 || pos >= static_cast<int>(list.records.size())) return t;
   const CHqRecord& r = *list.records[static_cast<std::size_t>(pos)];
-  t.ask = r.Levels(kFirstSide);
-  t.bid = r.Levels(kSecondSide);
+  t.ask = r.Levels(kAskSide);
+  t.bid = r.Levels(kBidSide);
   if (t.ask.size() > kBookDepth) t.ask.resize(kBookDepth);
   if (t.bid.size() > kBookDepth) t.bid.resize(kBookDepth);
-  Deepen(t.ask, kFirstSide, list, pos);
-  Deepen(t.bid, kSecondSide, list, pos);
+  Deepen(t.ask, kAskSide, list, pos);
+  Deepen(t.bid, kBidSide, list, pos);
   return t;
 }
 

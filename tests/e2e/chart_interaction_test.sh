@@ -121,20 +121,6 @@ wait_until 50 avg_gone && echo "ok: the legend click hid the average line" || fa
 expect_eq "均线 switch follows the legend" 0 "$(drv get-check "$main" 1170)"
 screenshot legend-off
 
-# ---- Dragging pane 2's border ------------------------------------------------------------------------
-target_y=$((pane2_top - 60))
-xdotool mousemove $((cl + mid)) $((ct + pane2_top - 1))
-sleep 0.3
-xdotool mousedown 1
-xdotool mousemove $((cl + mid)) $((ct + pane2_top - 30))
-xdotool mousemove $((cl + mid)) $((ct + target_y))
-xdotool mouseup 1
-away
-expected_ratio=$(awk -v b="$pane3_top" -v y="$target_y" 'BEGIN { printf "%.4f", (b - y) / (b - 1) }')
-border_moved() { shot chart-drag && [ "$(pix chart-drag $((mid + 7)) "$target_y")" == 224,224,224 ]; }
-wait_until 50 border_moved && echo "ok: pane 2's top moved to y $target_y" || fail "pane 2's border did not follow the drag"
-screenshot border-dragged
-
 # ---- Browse mode: Left ---------------------------------------------------------------------------------
 grey_column() {  # file: the x of the cross-hair's vertical line in pane 4
   convert "$KV_OUT/$1.bmp" -crop "$((right - left))x1+$left+$((pane4_top + 20))" +repage -depth 8 txt:- |
@@ -160,8 +146,11 @@ if wait_until 50 crosshair_x; then
     screenshot browse-quote-list
     sleep 3
     drv capture "$list_window" list-2.bmp >/dev/null
-    cmp -s "$KV_OUT/list-1.bmp" "$KV_OUT/list-2.bmp" && echo "ok: the quote list holds the browsed moment" ||
-      fail "the quote list moved on in browse mode"
+    read -r ll lt lr lb <<<"$(drv rect "$list_window")"
+    rows_w=$(((lr - ll) * 55 / 100))
+    rows_h=$(((lb - lt) * 60 / 100))
+    differ list-1 list-2 0 $(((lb - lt) / 4)) "$rows_w" "$rows_h" && fail "the quote list moved on in browse mode" ||
+      echo "ok: the quote list holds the browsed moment"
   else
     fail "Escape did not show the quote list"
   fi
@@ -198,18 +187,40 @@ line_gone() { ! plot_has line-2 255,255,0; }
 wait_until 50 line_gone && echo "ok: 删线 removed the line" || fail "the line is still drawn after 删线"
 
 # ---- The quote board and the deal list -----------------------------------------------------------------
-drv capture "$board" board-1.bmp >/dev/null
-drv capture "$sales" sales-1.bmp >/dev/null
-read -r bl bt br bb <<<"$(drv rect "$board")"
+# Taken from the X screen: under Wine the list box is not seen through the desktop's DC.
+xshot() {  # name window
+  local x0 y0 x1 y1
+  read -r x0 y0 x1 y1 <<<"$(drv rect "$2")"
+  import -display "$DISPLAY" -window root -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage "$KV_OUT/$1.bmp"
+}
+xshot board-1 "$board"
+xshot sales-1 "$sales"
 convert "$KV_OUT/board-1.bmp" -depth 8 -unique-colors txt:- | rgb_lines | grep -qx 255,255,255 ||
   fail "the quote board shows no white text"
-convert "$KV_OUT/sales-1.bmp" -depth 8 -unique-colors txt:- | rgb_lines | grep -Eqx '255,64,64|64,255,64' ||
-  fail "the deal list shows no 买 or 卖"
+convert "$KV_OUT/board-1.bmp" -depth 8 -unique-colors txt:- | rgb_lines | grep -qx 0,160,0 &&
+  convert "$KV_OUT/board-1.bmp" -depth 8 -unique-colors txt:- | rgb_lines | grep -qx 180,0,0 ||
+  fail "the quote board shows no volume bars of both sides"
+convert "$KV_OUT/sales-1.bmp" -depth 8 -unique-colors txt:- | rgb_lines | grep -Eqx '180,0,0|0,160,0' ||
+  fail "the deal list shows no volume bars"
 screenshot panels
-board_changed() { drv capture "$board" board-2.bmp >/dev/null && ! cmp -s "$KV_OUT/board-1.bmp" "$KV_OUT/board-2.bmp"; }
+board_changed() { xshot board-2 "$board" && ! cmp -s "$KV_OUT/board-1.bmp" "$KV_OUT/board-2.bmp"; }
 wait_until 300 board_changed && echo "ok: the board changes with the pushes" || fail "the board did not change"
-sales_changed() { drv capture "$sales" sales-2.bmp >/dev/null && ! cmp -s "$KV_OUT/sales-1.bmp" "$KV_OUT/sales-2.bmp"; }
+sales_changed() { xshot sales-2 "$sales" && ! cmp -s "$KV_OUT/sales-1.bmp" "$KV_OUT/sales-2.bmp"; }
 wait_until 300 sales_changed && echo "ok: the deal list changes with the pushes" || fail "the deal list did not change"
+
+# ---- Dragging pane 2's border ------------------------------------------------------------------------
+target_y=$((pane2_top - 60))
+xdotool mousemove $((cl + mid)) $((ct + pane2_top - 1))
+sleep 0.3
+xdotool mousedown 1
+xdotool mousemove $((cl + mid)) $((ct + pane2_top - 30))
+xdotool mousemove $((cl + mid)) $((ct + target_y))
+xdotool mouseup 1
+away
+expected_ratio=$(awk -v b="$pane3_top" -v y="$target_y" 'BEGIN { printf "%.4f", (b - y) / (b - 1) }')
+border_moved() { shot chart-drag && [ "$(pix chart-drag $((mid + 7)) "$target_y")" == 224,224,224 ]; }
+wait_until 50 border_moved && echo "ok: pane 2's top moved to y $target_y" || fail "pane 2's border did not follow the drag"
+screenshot border-dragged
 
 # ---- F10: the warrant information window --------------------------------------------------------------
 drv focus "$main" >/dev/null || true

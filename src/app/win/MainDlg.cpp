@@ -770,7 +770,9 @@ bool CMainDlg::PreTranslate(const MSG& msg) {
     }
     return false;
   }
-  if (msg.message != WM_KEYDOWN) return false;
+  // F10 comes as a system key (it would open the menu bar), though it is one of this window's keys.
+  const bool f10 = msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F10;
+  if (msg.message != WM_KEYDOWN && !f10) return false;
   return RunKey(MainKeyOf(static_cast<int>(msg.wParam), HeldModifiers(), WizardShown()));
 }
 
