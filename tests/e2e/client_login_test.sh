@@ -9,10 +9,7 @@ source "$KV_E2E_DIR/station.sh"
 make_app
 
 # ---- No server: the connect error with the offer of the network settings -----------------------
-if (exec 3<>/dev/tcp/127.0.0.1/7381) 2>/dev/null; then
-  fail "the login port 7381 is taken by another program"
-  finish
-fi
+require_login_port
 (cd "$app" && exec "${WINE_RUN[@]}" kvex.exe) &
 nobody_pid=$!
 box=$(drv find "岚翎权证" '#32770' 60000) || true
