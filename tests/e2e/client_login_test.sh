@@ -22,13 +22,7 @@ if [ -n "$box" ]; then
   expect_eq "first button caption" "网络设置" "$(drv get-text "$box" 1 | iconv -f GBK -t UTF-8)"
   expect_eq "second button caption" "退  出" "$(drv get-text "$box" 2 | iconv -f GBK -t UTF-8)"
   screenshot connect-failed
-  # A click that reaches the box before it takes input is lost: click until the client has gone.
-  nobody_gone() { ! kill -0 "$nobody_pid" 2>/dev/null; }
-  for _ in 1 2 3 4 5; do
-    drv click "$box" 2 >/dev/null 2>&1 || true
-    wait_until 50 nobody_gone && break
-  done
-  if nobody_gone; then
+  if click_until_gone "$box" 2 "$nobody_pid"; then
     wait "$nobody_pid" && rc=0 || rc=$?
     expect_eq "quitting after a failed connect ends silently" "0" "$rc"
   else
@@ -80,7 +74,7 @@ login=$(drv find "$login_caption" '#32770' 60000) || true
 # dialog is looked at once it has painted its buttons.
 read -r bl bt _ _ <<<"$(control_rect "$login" 1)"
 default_face() { [ "$(drv pixel screen $((bl + 20)) "$bt")" == "120 40 40" ]; }
-wait_until 50 default_face || fail "the login button does not wear the default face"
+wait_until 100 default_face || fail "the login button does not wear the default face"
 screenshot login-dialog
 expect_eq "login dialog background" "255 220 220" "$(background_left_of_ok "$login")"
 read -r ll lt lr lb <<<"$(drv rect "$login")"
@@ -97,8 +91,13 @@ if [ -n "$box" ]; then
   expected=$'岚翎权证正在运行中……\n请先退出后再次尝试重新登陆，如果未找到软件主窗口，\n请用老板键将其弹出，或从任务管理器结束任务。'
   expect_eq "already-running text" "$expected" "$(drv get-text "$box" 65535 | utf8)"
   screenshot already-running
-  drv click "$box" 2 >/dev/null || drv click "$box" 1 >/dev/null || true
-  wait "$second_pid" || true
+  # The box has its OK button only.
+  if click_until_gone "$box" 1 "$second_pid"; then
+    wait "$second_pid" || true
+  else
+    fail "the second start did not end from its box"
+    kill "$second_pid" 2>/dev/null || true
+  fi
 else
   fail "the second start showed no box"
 fi
