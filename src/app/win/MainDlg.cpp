@@ -741,8 +741,8 @@ bool CMainDlg::PreTranslate(const MSG& msg) {
       case TypedAction::kWizard:
         OnWizardChar(typed.ch);
         return true;
-      // The chart's zoom keys: taken, so that no control of the dialog acts on them; this window
-      // shows no chart.
+      // The chart's zoom keys: taken, so that no control of the dialog acts on them; the chart
+      // zooms by its buttons.
       case TypedAction::kZoomIn:
       case TypedAction::kZoomOut:
         return true;
