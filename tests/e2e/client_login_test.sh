@@ -198,12 +198,25 @@ update=$(drv find "$update_caption" '#32770' 60000) || true
 if [ -n "$update" ]; then
   ok_enabled() { drv click "$update" 1 >/dev/null 2>&1; ! drv find "$update_caption" '#32770' 300 >/dev/null; }
   wait_until 100 ok_enabled || fail "the update could not be accepted"
-  wait "$kvex_pid" || true
+  kvex_gone() { ! kill -0 "$kvex_pid" 2>/dev/null; }
+  if wait_until 300 kvex_gone; then
+    wait "$kvex_pid" || true
+  else
+    screenshot update-accepted-still-running
+    drv tree | utf8 | grep 'visible=1' >&2 || true
+    fail "the client did not end after the update was accepted"
+  fi
   box=$(drv find "岚翎权证" '#32770' 60000) || true
   if [ -n "$box" ]; then
     screenshot after-update
     drv get-text "$box" 65535 | utf8 | grep -q "升级未能完成" || fail "the box after the update does not give the server's text"
-    drv click "$box" 2 >/dev/null || drv click "$box" 1 >/dev/null || true
+    # The box has its OK button only; a click before it takes input is lost.
+    box_gone() { ! drv visible "$box" >/dev/null 2>&1; }
+    for _ in 1 2 3 4 5; do
+      drv click "$box" 1 >/dev/null 2>&1 || true
+      wait_until 50 box_gone && break
+    done
+    box_gone || fail "the box after the update did not close"
   else
     fail "the client restarted with /UP showed no message"
   fi
