@@ -3,8 +3,8 @@
 # price (newest x 1.02) and the quantity of half the capital; F2 turns it to the sell face
 # (newest x 0.98, its colour, its buttons); "补" books the buy as held, which the next F2 shows
 # as the proposed quantity; entering an order before any trade settings were made fails with the
-# reason in a box, offers the trade settings (asking first) and books nothing; "清" clears the position; Esc hides the panel; the panel's
-# form is kept when the client ends.
+# reason in a box, offers the trade settings (asking first) and books nothing; "清" clears the
+# position; Esc hides the panel; the panel's form is kept when the client ends.
 # shellcheck shell=bash
 set -euo pipefail
 source "$KV_E2E_DIR/lib.sh"
@@ -124,7 +124,7 @@ wait_until 50 find_panel 买入 || fail "F1 on the sell face did not turn the pa
 xdotool key --clearmodifiers F1
 box=$(drv find "岚翎权证" '#32770' 10000) || true
 if [ -n "$box" ]; then
-  screenshot no-replay
+  screenshot no-trade-settings
   drv get-text "$box" 65535 | utf8 | grep -q "下单" || fail "the failure box gives no reason"
   drv click "$box" 2 >/dev/null 2>&1 || drv click "$box" 1 >/dev/null 2>&1 || true
   drv wait-gone "$box" 10000 >/dev/null || true
