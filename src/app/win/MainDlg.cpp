@@ -188,7 +188,7 @@ void CMainDlg::CreateCompanions() {
   tradeSet_ = std::make_unique<CTradeSetDlg>(Hwnd(), Instance(), session_.paths.folder);
   tradeSet_->CreateAndLoad();
   // Every order replays the settings the trade settings dialog has installed.
-  SetOrderEntry(MakeBrokerOrderEntry(Hwnd(), tradeSet_->Installed(), session_.paths.folder, &progress_));
+  orderEntry_ = MakeBrokerOrderEntry(Hwnd(), tradeSet_->Installed(), session_.paths.folder, &progress_);
 
   hotKeys_ = std::make_unique<CHotKeyDlg>(Hwnd());
   hotKeys_->SetInstance(Instance());
@@ -1091,7 +1091,7 @@ void CMainDlg::LocateWarrant(const std::string& code) {
 
 // ---- Trading ------------------------------------------------------------------------------------
 
-OrderEntry& CMainDlg::Entry() { return orderEntry_ ? *orderEntry_ : noReplay_; }
+OrderEntry& CMainDlg::Entry() { return *orderEntry_; }
 
 const CHqSeries* CMainDlg::FindWarrant(const std::string& code) const {
   const CHqData* day = session_.store.dayOnShow;
