@@ -36,10 +36,6 @@ std::string Fixed(const char* format, double v) {
   return buf;
 }
 
-// The station sends the bids as a record's first side and the asks as its second.
-constexpr int kBidSide = kFirstSide;
-constexpr int kAskSide = kSecondSide;
-
 // Deepens one side from earlier records and fills it to ten levels.
 void Deepen(std::vector<OrderLevel>& side, int bookSide, const CHqSeries& list, int pos) {
   const int known = static_cast<int>(side.size());

@@ -19,7 +19,7 @@ struct TenLevels {
   std::vector<OrderLevel> ask, bid;  // best first
 };
 
-// The book of the record at pos of list (bids are a record's first side, asks its second): its
+// The book of the record at pos of list (asks are a record's first side, bids its second): its
 // own levels; a side with 5 to 9 levels is deepened
 // from up to 60 earlier records (an ask further above, a bid further below the deepest known)
 // and then filled to 10 with made-up levels a thousandth apart. A side with fewer than 5 levels is

@@ -24,6 +24,9 @@ struct OrderLevel {
 };
 
 enum BookSide : int { kFirstSide = 0, kSecondSide = 1 };
+// A record's book: the asks (offers, best first) are its first side, the bids its second.
+constexpr BookSide kAskSide = kFirstSide;
+constexpr BookSide kBidSide = kSecondSide;
 
 constexpr std::uint32_t kMaxLevelVolume = 0xFFFFFF;
 

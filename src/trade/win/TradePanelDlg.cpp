@@ -214,11 +214,10 @@ PanelBook CTradePanelDlg::BookOf(const CHqSeries& warrant) const {
   PanelBook book;
   const CHqRecord* r = warrant.LastRecord();
   if (!r) return book;
-  // The first side of a record is the ask side, the second the bid side.
-  for (int i = 0; i < std::min(r->LevelCount(kFirstSide), kPanelLevels); ++i)
-    book.ask[static_cast<std::size_t>(i)] = r->Level(kFirstSide, i).price;
-  for (int i = 0; i < std::min(r->LevelCount(kSecondSide), kPanelLevels); ++i)
-    book.bid[static_cast<std::size_t>(i)] = r->Level(kSecondSide, i).price;
+  for (int i = 0; i < std::min(r->LevelCount(kAskSide), kPanelLevels); ++i)
+    book.ask[static_cast<std::size_t>(i)] = r->Level(kAskSide, i).price;
+  for (int i = 0; i < std::min(r->LevelCount(kBidSide), kPanelLevels); ++i)
+    book.bid[static_cast<std::size_t>(i)] = r->Level(kBidSide, i).price;
   return book;
 }
 

@@ -27,7 +27,7 @@ struct BookList {
     std::vector<OrderLevel> a, b;
     for (std::size_t i = 0; i < asks.size(); ++i) a.push_back({asks[i], static_cast<std::uint32_t>(100 + 10 * i)});
     for (std::size_t i = 0; i < bids.size(); ++i) b.push_back({bids[i], static_cast<std::uint32_t>(200 + 10 * i)});
-    r->SetLevels(b, a);  // the bids are the first side, as the station sends them
+    r->SetLevels(a, b);  // the asks are the first side, as the station sends them
     list.records.push_back(std::move(r));
     list.currentPos = static_cast<int>(list.records.size()) - 1;
   }
