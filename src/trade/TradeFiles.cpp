@@ -147,7 +147,7 @@ std::string PositionsBytes(const TradeBook& book) {
     file.SelectSection(SixDigitsOf(code), true);
     file.SetInt("SS", p.buyTime);
     file.SetDouble("BP", p.buyPrice);
-    file.SetInt("BQ", p.quantity);
+    file.SetInt("BQ", p.Held());
     file.SetBool("F1", p.strategy);
     if (IsValidDateText(p.buyDate)) file.SetString("BD", p.buyDate);
   }
