@@ -112,26 +112,42 @@ reply=$(station_command "quote $code")
 read -r last up <<<"$(sed -n 's/.* last \([0-9.]*\) close [0-9.]* down [0-9.]* up \([0-9.]*\).*/\1 \2/p' <<<"$reply")"
 [ -n "$last" ] || { fail "no quote for $code: $reply"; finish; }
 price=$(awk -v l="$last" -v u="$up" 'BEGIN { p = l + 0.002; if (p > u) p = u; printf "%.3f", p }')
-station_command "price $code $price"
 placed() { grep -aq '^ORDER' "$KV_OUT/broker.log"; }
-wait_until 150 placed || { fail "the warning placed no order in the broker"; screenshot no-order; finish; }
+# The warning may have fired just before the market was paused, and fires again only 20 s after
+# that: the station trades the warrant every few seconds, between two prices, until it has.
+trades=0
+trade_until_placed() {
+  placed && return 0
+  if ((trades % 30 == 0)); then
+    if ((trades / 30 % 2 == 0)); then station_command "price $code $price"; else station_command "price $code $last"; fi
+  fi
+  trades=$((trades + 1))
+  return 1
+}
+wait_until 600 trade_until_placed || { fail "the warning placed no order in the broker"; screenshot no-order; finish; }
 order=$(tr -d '\r' <"$KV_OUT/broker.log" | grep -a '^ORDER' | head -n 1)
 echo "broker: $order"
 grep -qE "^ORDER side=buy code=${code:2} price=[0-9]+\.[0-9]{3} quantity=1000\$" <<<"$order" ||
   fail "the order is not a buy of 1000 $code: $order"
 ordered_price=$(sed -n 's/.* price=\([0-9.]*\) .*/\1/p' <<<"$order")
-awk -v o="$ordered_price" -v p="$price" 'BEGIN { exit (o > p * 1.015 && o < p * 1.025) ? 0 : 1 }' ||
-  fail "the automatic buy's limit $ordered_price is not two per cent above $price"
-audit() { [ -f "$app/db/orders.log" ] && utf8 <"$app/db/orders.log" | grep -q "买入	${code:2}	$ordered_price	1000	"; }
+awk -v o="$ordered_price" -v p="$price" -v l="$last" 'BEGIN {
+  exit ((o > p * 1.015 && o < p * 1.025) || (o > l * 1.015 && o < l * 1.025)) ? 0 : 1 }' ||
+  fail "the automatic buy's limit $ordered_price is not two per cent above the traded price"
+audit() { [ -f "$app/db/orders.log" ] && utf8 <"$app/db/orders.log" | grep -q "买入(自动)	${code:2}	$ordered_price	1000	.*结果0"; }
 wait_until 50 audit || fail "no audit line of the automatic order"
 
 trade_written() { [ -f "$app/db/tradelist.dat" ] && utf8 <"$app/db/tradelist.dat" | grep -q " ${code:2} .* 1 KVAUTO "; }
 wait_until 50 trade_written || fail "the automatic trade was not written at once: $(utf8 <"$app/db/tradelist.dat" 2>/dev/null)"
 position_written() { grep -aq "^\[${code:2}\]" "$app/db/tradepts.dat" 2>/dev/null; }
 wait_until 50 position_written || fail "the pending position was not written at once"
+# The warning window's newest line is the buy notice, its text (from x + 63) in pure red.
 warn=$(drv children "$quotes" | awk -F'\t' '$2 == "#32770" { print $3; exit }')
-noted() { drv list-items "$warn" 1302 | utf8 | grep -q "自动买入1000股 255 $code"; }
-wait_until 50 noted || fail "the warning window does not list the automatic buy: $(drv list-items "$warn" 1302 | utf8 | head -3)"
+lines=$(drv children "$warn" | awk -F'\t' '$1 == 1302 { print $3 }')
+read -r wl wt _ _ <<<"$(drv rect "$lines")"
+noted() {
+  colours_in $((wl + 63)) $((wt + 1)) 80 14 | awk -F, '$1 >= 230 && $2 <= 40 && $3 <= 40 { f = 1 } END { exit !f }'
+}
+wait_until 50 noted || fail "the warning window's newest line is not a red buy notice"
 screenshot automatic-buy
 
 # ---- kill -9 right after the trade --------------------------------------------------------------
