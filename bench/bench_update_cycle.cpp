@@ -176,37 +176,61 @@ class TouchingEngine : public UpdateEngine {
   std::size_t seen = 0;
 };
 
+// The quote list and a live session over the bench's market, its link handing the session the
+// bench's messages; the engines given run in that order once the session is open.
+class DrainRig {
+ public:
+  explicit DrainRig(Market& market)
+      : market_(market),
+        list_(market.store),
+        session_(
+            market.store, list_,
+            [this](PushSink& sink) {
+              auto made = std::make_unique<BenchLink>(sink);
+              link_ = made.get();
+              return made;
+            },
+            nullptr, nullptr) {
+    list_.options.followFirstRow = true;
+    list_.SetSortText("涨幅");
+  }
+
+  bool Open(std::initializer_list<UpdateEngine*> engines) {
+    for (UpdateEngine* e : engines) session_.AddEngine(*e);
+    session_.FillDayList();
+    session_.SelectDay(0);
+    PushLinkSetup setup;
+    setup.port = 7383;
+    return session_.Open(setup).empty();
+  }
+  // Outside the timing: the market trimmed and its next message queued.
+  void Queue() {
+    market_.Trim();
+    link_->Deliver(market_.NextPush());
+  }
+  CycleRequests Drain() { return session_.Drain(); }
+  HqListModel& List() { return list_; }
+
+ private:
+  Market& market_;
+  HqListModel list_;
+  BenchLink* link_ = nullptr;
+  LiveSession session_;
+};
+
 void BM_LiveSessionDrainOfOnePush60(benchmark::State& state) {
   Market market;
-  HqListModel list(market.store);
-  list.options.followFirstRow = true;
-  list.SetSortText("涨幅");
-  BenchLink* link = nullptr;
-  LiveSession session(
-      market.store, list,
-      [&](PushSink& sink) {
-        auto made = std::make_unique<BenchLink>(sink);
-        link = made.get();
-        return made;
-      },
-      nullptr, nullptr);
+  DrainRig rig(market);
   TouchingEngine warnings, trading;
-  session.AddEngine(warnings);
-  session.AddEngine(trading);
-  session.FillDayList();
-  session.SelectDay(0);
-  PushLinkSetup setup;
-  setup.port = 7383;
-  if (!session.Open(setup).empty()) state.SkipWithError("the session did not open");
+  if (!rig.Open({&warnings, &trading})) state.SkipWithError("the session did not open");
   for (auto _ : state) {
     state.PauseTiming();
-    market.Trim();
-    link->Deliver(market.NextPush());
+    rig.Queue();
     state.ResumeTiming();
-    CycleRequests out = session.Drain();
+    CycleRequests out = rig.Drain();
     benchmark::DoNotOptimize(out);
   }
-  if (warnings.seen == 0 || list.RowCount() != kWarrants) state.SkipWithError("the drain did not reach the engines");
+  if (warnings.seen == 0 || rig.List().RowCount() != kWarrants) state.SkipWithError("the drain did not reach the engines");
 }
 BENCHMARK(BM_LiveSessionDrainOfOnePush60)->Unit(benchmark::kMicrosecond);
 
@@ -214,18 +238,7 @@ BENCHMARK(BM_LiveSessionDrainOfOnePush60)->Unit(benchmark::kMicrosecond);
 // kinds, every warning free to fire again) in front of a stand-in for the trading engine.
 void BM_LiveSessionDrainOfOnePush60WithWarnings(benchmark::State& state) {
   Market market;
-  HqListModel list(market.store);
-  list.options.followFirstRow = true;
-  list.SetSortText("涨幅");
-  BenchLink* link = nullptr;
-  LiveSession session(
-      market.store, list,
-      [&](PushSink& sink) {
-        auto made = std::make_unique<BenchLink>(sink);
-        link = made.get();
-        return made;
-      },
-      nullptr, nullptr);
+  DrainRig rig(market);
   WarnDefList warnings;
   if (!bench::LoadUserWarnings(warnings) || warnings.Count() != 34) state.SkipWithError("no 34 warnings");
   WarnLines lines;
@@ -234,24 +247,18 @@ void BM_LiveSessionDrainOfOnePush60WithWarnings(benchmark::State& state) {
   WarnEngine engine(warnings, market.store, lines, tray, alarms);
   std::int64_t now = 0;
   engine.SetClock([&now] { return now; });
+  HqListModel& list = rig.List();
   engine.SetWatchFilter([&list](const std::string& code) { return list.Watched(code); });
   TouchingEngine trading;
-  session.AddEngine(engine);
-  session.AddEngine(trading);
-  session.FillDayList();
-  session.SelectDay(0);
-  PushLinkSetup setup;
-  setup.port = 7383;
-  if (!session.Open(setup).empty()) state.SkipWithError("the session did not open");
+  if (!rig.Open({&engine, &trading})) state.SkipWithError("the session did not open");
   for (auto _ : state) {
     state.PauseTiming();
-    market.Trim();
-    link->Deliver(market.NextPush());
+    rig.Queue();
     now += kFireSpacingMs;
     lines.Clear();
     alarms.TakeAll();
     state.ResumeTiming();
-    CycleRequests out = session.Drain();
+    CycleRequests out = rig.Drain();
     benchmark::DoNotOptimize(out);
   }
   if (trading.seen == 0 || list.RowCount() != kWarrants) state.SkipWithError("the drain did not reach the engines");

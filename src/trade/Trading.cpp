@@ -58,18 +58,6 @@ OrderOutcome EnterOrder(OrderEntry& entry, TradeBook& book, OrderRequest request
   return outcome;
 }
 
-OrderOutcome NoReplayEntry::Enter(const OrderRequest& request) {
-  OrderOutcome outcome;
-  if (!request.enter) {
-    outcome.result = OrderResult::kDone;
-    outcome.book = true;
-    return outcome;
-  }
-  outcome.result = OrderResult::kFailed;
-  outcome.message = kNoReplayText;
-  return outcome;
-}
-
 std::string OrderPriceText(float price) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", std::max(0.001, static_cast<double>(price)));

@@ -20,14 +20,6 @@ OrderOutcome EnterOrder(OrderEntry& entry, TradeBook& book, OrderRequest request
 // becomes the buy price; the record takes the newest quote's price and time.
 void BookOrder(TradeBook& book, const OrderRequest& request);
 
-// Where no replay is installed: nothing can be typed into a broker's program, so an order to be
-// entered fails with a reason the user sees; a record-only order needs no broker and is booked.
-class NoReplayEntry : public OrderEntry {
- public:
-  static constexpr const char* kNoReplayText = "本程序没有可用的下单模块，无法向交易软件下单。";
-  OrderOutcome Enter(const OrderRequest& request) override;
-};
-
 // The window side of a trade request.
 class TradeDesk {
  public:

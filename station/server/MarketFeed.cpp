@@ -44,7 +44,8 @@ MarketFeed::MarketFeed(std::unique_ptr<sim::MarketSim> sim, const MarketOptions&
       catalogue_(sim_->Catalogue()),
       codes_(sim_->CodesToLoad()) {
   // Everything up to the start time is the day so far: opening data, not a push.
-  sim_->Advance(clock_.Now());
+  advancedTo_ = clock_.Now();
+  sim_->Advance(advancedTo_);
   ComputePushable();
 }
 
@@ -97,7 +98,8 @@ int MarketFeed::LastStepSecond() const {
 MarketTick MarketFeed::Advance() {
   std::lock_guard<std::mutex> lock(mutex_);
   MarketTick tick;
-  const sim::SimBatch batch = sim_->Advance(NowLocked());
+  advancedTo_ = NowLocked();
+  const sim::SimBatch batch = sim_->Advance(advancedTo_);
   tick.date = batch.day->dateText;
   const CHqData& today = sim_->Today();
   std::size_t seriesIndex = 0;
@@ -122,7 +124,8 @@ std::string MarketFeed::NewDay() {
   sim_->StartNewDay();
   clock_.Restart(startSecond_);
   if (paused_) pausedAt_ = startSecond_;
-  sim_->Advance(NowLocked());
+  advancedTo_ = NowLocked();
+  sim_->Advance(advancedTo_);
   ComputePushable();
   return sim_->Today().dateText;
 }
@@ -140,7 +143,7 @@ bool MarketFeed::Quote(const std::string& code, sim::MarketSim::WarrantQuote& ou
 void MarketFeed::Pause() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (paused_) return;
-  pausedAt_ = clock_.Now();
+  pausedAt_ = advancedTo_;
   paused_ = true;
 }
 

@@ -115,6 +115,9 @@ class MarketFeed {
   const int startSecond_;
   bool paused_ = false;
   double pausedAt_ = 0;
+  // The clock second the market was last advanced to: a pause holds the market there, so nothing
+  // it had not yet produced when the pause was asked for appears while it is paused.
+  double advancedTo_ = 0;
   std::vector<bool> pushable_;  // parallel to today's day lists
   std::vector<WarrantInfo> catalogue_;
   std::vector<std::string> codes_;

@@ -554,7 +554,8 @@ void MarketSim::Emit(Security& s, int tradeSec, bool auction, bool exact) {
       if (bp >= std::max(1LL, s.band.down)) bids.push_back({TicksToPrice(bp, s.perYuan), bv});
       if (ap <= s.band.up) asks.push_back({TicksToPrice(ap, s.perYuan), av});
     }
-    r->SetLevels(bids, asks);
+    // A record's first side is the ask side, its second the bid side, as the clients read it.
+    r->SetLevels(asks, bids);
   }
 
   CHqSeries& series = *s.series;

@@ -10,10 +10,7 @@ set -euo pipefail
 source "$KV_E2E_DIR/lib.sh"
 
 source "$KV_E2E_DIR/station.sh"
-if (exec 3<>/dev/tcp/127.0.0.1/7381) 2>/dev/null; then
-  fail "the login port 7381 is taken by another program"
-  finish
-fi
+require_login_port
 
 make_app
 
@@ -27,14 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-station_name=岚翎模拟主站一
-{
-  printf '[CtrlData]\r\n'
-  printf 'ComboBox1131 = %s\r\n' "$account"
-  printf 'Button1274 = 1\r\nButton1254 = 1\r\n'
-  printf 'Edit1255 = %s\r\n' "$(printf '%s' "$password" | base64)"
-} >"$app/ini/146.frm"
-{ printf '[CtrlData]\r\n'; printf 'Edit1356 = %s\r\n' "$(gbk "$station_name")"; } >"$app/ini/209.frm"
+write_auto_login "$account" "$password"
 
 (cd "$app" && exec "${WINE_RUN[@]}" kvex.exe) &
 kvex_pid=$!

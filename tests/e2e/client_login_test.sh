@@ -9,10 +9,7 @@ source "$KV_E2E_DIR/station.sh"
 make_app
 
 # ---- No server: the connect error with the offer of the network settings -----------------------
-if (exec 3<>/dev/tcp/127.0.0.1/7381) 2>/dev/null; then
-  fail "the login port 7381 is taken by another program"
-  finish
-fi
+require_login_port
 (cd "$app" && exec "${WINE_RUN[@]}" kvex.exe) &
 nobody_pid=$!
 box=$(drv find "岚翎权证" '#32770' 60000) || true
@@ -25,13 +22,7 @@ if [ -n "$box" ]; then
   expect_eq "first button caption" "网络设置" "$(drv get-text "$box" 1 | iconv -f GBK -t UTF-8)"
   expect_eq "second button caption" "退  出" "$(drv get-text "$box" 2 | iconv -f GBK -t UTF-8)"
   screenshot connect-failed
-  # A click that reaches the box before it takes input is lost: click until the client has gone.
-  nobody_gone() { ! kill -0 "$nobody_pid" 2>/dev/null; }
-  for _ in 1 2 3 4 5; do
-    drv click "$box" 2 >/dev/null 2>&1 || true
-    wait_until 50 nobody_gone && break
-  done
-  if nobody_gone; then
+  if click_until_gone "$box" 2 "$nobody_pid"; then
     wait "$nobody_pid" && rc=0 || rc=$?
     expect_eq "quitting after a failed connect ends silently" "0" "$rc"
   else
@@ -83,7 +74,7 @@ login=$(drv find "$login_caption" '#32770' 60000) || true
 # dialog is looked at once it has painted its buttons.
 read -r bl bt _ _ <<<"$(control_rect "$login" 1)"
 default_face() { [ "$(drv pixel screen $((bl + 20)) "$bt")" == "120 40 40" ]; }
-wait_until 50 default_face || fail "the login button does not wear the default face"
+wait_until 100 default_face || fail "the login button does not wear the default face"
 screenshot login-dialog
 expect_eq "login dialog background" "255 220 220" "$(background_left_of_ok "$login")"
 read -r ll lt lr lb <<<"$(drv rect "$login")"
@@ -100,8 +91,13 @@ if [ -n "$box" ]; then
   expected=$'岚翎权证正在运行中……\n请先退出后再次尝试重新登陆，如果未找到软件主窗口，\n请用老板键将其弹出，或从任务管理器结束任务。'
   expect_eq "already-running text" "$expected" "$(drv get-text "$box" 65535 | utf8)"
   screenshot already-running
-  drv click "$box" 2 >/dev/null || drv click "$box" 1 >/dev/null || true
-  wait "$second_pid" || true
+  # The box has its OK button only.
+  if click_until_gone "$box" 1 "$second_pid"; then
+    wait "$second_pid" || true
+  else
+    fail "the second start did not end from its box"
+    kill "$second_pid" 2>/dev/null || true
+  fi
 else
   fail "the second start showed no box"
 fi
@@ -202,12 +198,25 @@ update=$(drv find "$update_caption" '#32770' 60000) || true
 if [ -n "$update" ]; then
   ok_enabled() { drv click "$update" 1 >/dev/null 2>&1; ! drv find "$update_caption" '#32770' 300 >/dev/null; }
   wait_until 100 ok_enabled || fail "the update could not be accepted"
-  wait "$kvex_pid" || true
+  kvex_gone() { ! kill -0 "$kvex_pid" 2>/dev/null; }
+  if wait_until 300 kvex_gone; then
+    wait "$kvex_pid" || true
+  else
+    screenshot update-accepted-still-running
+    drv tree | utf8 | grep 'visible=1' >&2 || true
+    fail "the client did not end after the update was accepted"
+  fi
   box=$(drv find "岚翎权证" '#32770' 60000) || true
   if [ -n "$box" ]; then
     screenshot after-update
     drv get-text "$box" 65535 | utf8 | grep -q "升级未能完成" || fail "the box after the update does not give the server's text"
-    drv click "$box" 2 >/dev/null || drv click "$box" 1 >/dev/null || true
+    # The box has its OK button only; a click before it takes input is lost.
+    box_gone() { ! drv visible "$box" >/dev/null 2>&1; }
+    for _ in 1 2 3 4 5; do
+      drv click "$box" 1 >/dev/null 2>&1 || true
+      wait_until 50 box_gone && break
+    done
+    box_gone || fail "the box after the update did not close"
   else
     fail "the client restarted with /UP showed no message"
   fi

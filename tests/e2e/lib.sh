@@ -53,6 +53,18 @@ wait_until() {
 
 # has_colour KIND < colours: true when one of the colours ("r,g,b" lines) is of that kind. Text is
 # drawn smoothed, so its pixels are shades: "dark" (text), "red" and "blue" (link labels).
+# A click that reaches a box before it takes input is lost: clicks its button until the process
+# that shows it has gone; false when it is still there after five tries.
+click_until_gone() {  # window button-id pid
+  local window=$1 id=$2 pid=$3
+  gone() { ! kill -0 "$pid" 2>/dev/null; }
+  for _ in 1 2 3 4 5; do
+    drv click "$window" "$id" >/dev/null 2>&1 || true
+    wait_until 50 gone && return 0
+  done
+  return 1
+}
+
 has_colour() {
   awk -F, -v kind="$1" '
     kind == "dark" && $1 < 110 && $2 < 110 && $3 < 110 { found = 1 }

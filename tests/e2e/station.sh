@@ -18,6 +18,29 @@ make_app() {
   cp "$KV_UPD" "$app/upd.exe"
 }
 
+# The client logs in on port 7381 of this machine, whatever the test: a test that finds it taken
+# stops at once rather than talk to another program.
+require_login_port() {
+  if (exec 3<>/dev/tcp/127.0.0.1/7381) 2>/dev/null; then
+    fail "the login port 7381 is taken by another program"
+    finish
+  fi
+}
+
+# The forms a returning user leaves: the login dialog remembers the account and its password and
+# logs in at once, the station page is skipped for the station named station_name (set here).
+write_auto_login() {  # account password
+  station_name=岚翎模拟主站一
+  {
+    printf '[CtrlData]\r\n'
+    printf 'ComboBox1131 = %s\r\n' "$1"
+    printf 'Button1274 = 1\r\nButton1254 = 1\r\n'
+    # An older client kept the password in plain Base64; it is read and rewritten protected.
+    printf 'Edit1255 = %s\r\n' "$(printf '%s' "$2" | base64)"
+  } >"$app/ini/146.frm"
+  { printf '[CtrlData]\r\n'; printf 'Edit1356 = %s\r\n' "$(gbk "$station_name")"; } >"$app/ini/209.frm"
+}
+
 # Starts the station for one account (display name 测试用户) with free data, push and control
 # ports and the options given; sets station_pid and control_port. The caller stops it on exit.
 start_station() {  # account password [options...]

@@ -3,17 +3,14 @@
 # price (newest x 1.02) and the quantity of half the capital; F2 turns it to the sell face
 # (newest x 0.98, its colour, its buttons); "补" books the buy as held, which the next F2 shows
 # as the proposed quantity; entering an order before any trade settings were made fails with the
-# reason in a box, offers the trade settings (asking first) and books nothing; "清" clears the position; Esc hides the panel; the panel's
-# form is kept when the client ends.
+# reason in a box, offers the trade settings (asking first) and books nothing; "清" clears the
+# position; Esc hides the panel; the panel's form is kept when the client ends.
 # shellcheck shell=bash
 set -euo pipefail
 source "$KV_E2E_DIR/lib.sh"
 
 source "$KV_E2E_DIR/station.sh"
-if (exec 3<>/dev/tcp/127.0.0.1/7381) 2>/dev/null; then
-  fail "the login port 7381 is taken by another program"
-  finish
-fi
+require_login_port
 
 make_app
 
@@ -27,14 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-station_name=岚翎模拟主站一
-{
-  printf '[CtrlData]\r\n'
-  printf 'ComboBox1131 = %s\r\n' "$account"
-  printf 'Button1274 = 1\r\nButton1254 = 1\r\n'
-  printf 'Edit1255 = %s\r\n' "$(printf '%s' "$password" | base64)"
-} >"$app/ini/146.frm"
-{ printf '[CtrlData]\r\n'; printf 'Edit1356 = %s\r\n' "$(gbk "$station_name")"; } >"$app/ini/209.frm"
+write_auto_login "$account" "$password"
 
 (cd "$app" && exec "${WINE_RUN[@]}" kvex.exe) &
 kvex_pid=$!
@@ -134,7 +124,7 @@ wait_until 50 find_panel 买入 || fail "F1 on the sell face did not turn the pa
 xdotool key --clearmodifiers F1
 box=$(drv find "岚翎权证" '#32770' 10000) || true
 if [ -n "$box" ]; then
-  screenshot no-replay
+  screenshot no-trade-settings
   drv get-text "$box" 65535 | utf8 | grep -q "下单" || fail "the failure box gives no reason"
   drv click "$box" 2 >/dev/null 2>&1 || drv click "$box" 1 >/dev/null 2>&1 || true
   drv wait-gone "$box" 10000 >/dev/null || true

@@ -355,31 +355,32 @@ TEST(MarketSim, WarrantsCarryFiveLevelsASideOneLiApart) {
     for (const auto& s : day->series) {
       SCOPED_TRACE(day->dateText + " " + s->code);
       for (const auto& r : s->records) {
-        const std::vector<OrderLevel> first = r->Levels(kFirstSide), second = r->Levels(kSecondSide);
+        // The first side is the asks (rising from the best offer), the second the bids (falling).
+        const std::vector<OrderLevel> asks = r->Levels(kFirstSide), bids = r->Levels(kSecondSide);
         if (s->kind != kKindWarrant && s->kind != kKindSpecial) {
-          ASSERT_TRUE(first.empty() && second.empty());
+          ASSERT_TRUE(asks.empty() && bids.empty());
           continue;
         }
         ++all;
-        ASSERT_LE(first.size(), 5u);
-        ASSERT_LE(second.size(), 5u);
-        ASSERT_FALSE(first.empty() && second.empty());
-        full += first.size() == 5 && second.size() == 5;
+        ASSERT_LE(asks.size(), 5u);
+        ASSERT_LE(bids.size(), 5u);
+        ASSERT_FALSE(asks.empty() && bids.empty());
+        full += asks.size() == 5 && bids.size() == 5;
         const long long p = Ticks(r->price, 1000);
-        for (std::size_t k = 0; k < first.size(); ++k) {
-          ASSERT_EQ(Ticks(first[k].price, 1000), Ticks(first[0].price, 1000) - static_cast<long long>(k));
-          ASSERT_GE(first[k].price, 0.001f);
-          ASSERT_GE(first[k].volume, 1u);
-          ASSERT_LE(first[k].volume, 0xFFFFFFu);
+        for (std::size_t k = 0; k < bids.size(); ++k) {
+          ASSERT_EQ(Ticks(bids[k].price, 1000), Ticks(bids[0].price, 1000) - static_cast<long long>(k));
+          ASSERT_GE(bids[k].price, 0.001f);
+          ASSERT_GE(bids[k].volume, 1u);
+          ASSERT_LE(bids[k].volume, 0xFFFFFFu);
         }
-        for (std::size_t k = 0; k < second.size(); ++k) {
-          ASSERT_EQ(Ticks(second[k].price, 1000), Ticks(second[0].price, 1000) + static_cast<long long>(k));
-          ASSERT_GE(second[k].volume, 1u);
-          ASSERT_LE(second[k].volume, 0xFFFFFFu);
+        for (std::size_t k = 0; k < asks.size(); ++k) {
+          ASSERT_EQ(Ticks(asks[k].price, 1000), Ticks(asks[0].price, 1000) + static_cast<long long>(k));
+          ASSERT_GE(asks[k].volume, 1u);
+          ASSERT_LE(asks[k].volume, 0xFFFFFFu);
         }
         // The last trade was at the best bid or at the best offer, one li above it.
-        const long long bid = first.empty() ? -1 : Ticks(first[0].price, 1000);
-        const long long ask = second.empty() ? -1 : Ticks(second[0].price, 1000);
+        const long long bid = bids.empty() ? -1 : Ticks(bids[0].price, 1000);
+        const long long ask = asks.empty() ? -1 : Ticks(asks[0].price, 1000);
         ASSERT_TRUE(bid == p || ask == p) << r->price;
         if (bid >= 0 && ask >= 0) {
           ASSERT_EQ(ask - bid, 1);

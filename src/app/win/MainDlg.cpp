@@ -189,7 +189,7 @@ void CMainDlg::CreateCompanions() {
   tradeSet_ = std::make_unique<CTradeSetDlg>(Hwnd(), Instance(), session_.paths.folder);
   tradeSet_->CreateAndLoad();
   // Every order replays the settings the trade settings dialog has installed.
-  SetOrderEntry(MakeBrokerOrderEntry(Hwnd(), tradeSet_->Installed(), session_.paths.folder, &progress_));
+  orderEntry_ = MakeBrokerOrderEntry(Hwnd(), tradeSet_->Installed(), session_.paths.folder, &progress_);
 
   hotKeys_ = std::make_unique<CHotKeyDlg>(Hwnd());
   hotKeys_->SetInstance(Instance());
@@ -771,8 +771,8 @@ bool CMainDlg::PreTranslate(const MSG& msg) {
       case TypedAction::kWizard:
         OnWizardChar(typed.ch);
         return true;
-      // The chart's zoom keys: taken, so that no control of the dialog acts on them; this window
-      // shows no chart.
+      // The chart's zoom keys: taken, so that no control of the dialog acts on them; the chart
+      // zooms by its buttons.
       case TypedAction::kZoomIn:
       case TypedAction::kZoomOut:
         return true;
@@ -1097,7 +1097,7 @@ void CMainDlg::LocateWarrant(const std::string& code) {
 
 // ---- Trading ------------------------------------------------------------------------------------
 
-OrderEntry& CMainDlg::Entry() { return orderEntry_ ? *orderEntry_ : noReplay_; }
+OrderEntry& CMainDlg::Entry() { return *orderEntry_; }
 
 const CHqSeries* CMainDlg::FindWarrant(const std::string& code) const {
   const CHqData* day = session_.store.dayOnShow;

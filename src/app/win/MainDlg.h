@@ -92,10 +92,6 @@ class CMainDlg : public CSkinDialog,
   void OnWarnWindowOptions() override;
   void OnWarnLineChosen(const WarnLines::Target& target) override;
 
-  // The replay of orders into the broker's program. Until one is set, orders to be entered fail
-  // with a reason the user sees, and record-only orders are booked.
-  void SetOrderEntry(std::unique_ptr<OrderEntry> entry) { orderEntry_ = std::move(entry); }
-
   // TradeDesk
   void OpenPanel(const CHqSeries& warrant, OrderSide side, float price, int quantity) override;
   void TradeBooked() override;
@@ -236,8 +232,9 @@ class CMainDlg : public CSkinDialog,
 
   TradeBook trades_;
   TradeFiles tradeFiles_;
+  // The replay of orders into the broker's program, made with the window (before any order can be
+  // asked for).
   std::unique_ptr<OrderEntry> orderEntry_;
-  NoReplayEntry noReplay_;
   // Runs after the warnings' engine in every update cycle; off at every start.
   AutoTrader autoTrader_{warnEngine_, trades_, *this, *this};
   bool autoTrading_ = false;

@@ -191,20 +191,6 @@ TEST_F(TradingTest, AQuantityBelowALotIsTypedAndBookedAsOneLot) {
   EXPECT_EQ(Held().quantity, 100);
 }
 
-TEST_F(TradingTest, WithoutAReplayEnteredOrdersFailWithAReasonAndRecordOnlyBooks) {
-  NoReplayEntry none;
-  const OrderOutcome entered = EnterOrder(none, book, Order(OrderSide::kBuy, "0.512", "1000"));
-  EXPECT_EQ(entered.result, OrderResult::kFailed);
-  EXPECT_FALSE(entered.message.empty());
-  EXPECT_FALSE(book.FindPosition(warrant.code));
-
-  const OrderOutcome recorded = EnterOrder(none, book, Order(OrderSide::kBuy, "0.512", "1000", false));
-  EXPECT_EQ(recorded.result, OrderResult::kDone);
-  EXPECT_EQ(Held().state, PositionState::kHeld);
-  EXPECT_EQ(Held().quantity, 1000);
-  EXPECT_FALSE(book.FindTrades(warrant.day));
-}
-
 TEST_F(TradingTest, RequestNotDirectOpensThePanelWithLotsAndThePositionsQuantity) {
   Position& p = book.PositionOf(warrant.code);
   p.state = PositionState::kHeld;
