@@ -23,6 +23,7 @@
 #include "market/RecordCodec.h"
 #include "platform/DateTime.h"
 #include "BenchWarnings.h"
+#include "trade/AutoTrader.h"
 #include "warn/WarnEngine.h"
 
 namespace kv {
@@ -263,6 +264,100 @@ void BM_LiveSessionDrainOfOnePush60WithWarnings(benchmark::State& state) {
   if (trading.seen == 0 || list.RowCount() != kWarrants) state.SkipWithError("the drain did not reach the engines");
 }
 BENCHMARK(BM_LiveSessionDrainOfOnePush60WithWarnings)->Unit(benchmark::kMicrosecond);
+
+// A broker that takes every order at once, and a window whose switches are both on: what the
+// trading engine costs itself, without the seconds a replay into a real broker's program takes.
+class BenchWindow : public AutoTradeHost, public TradeDesk {
+ public:
+  class Entry0 : public OrderEntry {
+   public:
+    OrderOutcome Enter(const OrderRequest&) override { return {OrderResult::kDone, "", true}; }
+  };
+  bool AutoTradingOn() const override { return true; }
+  bool StrategySellOn() const override { return true; }
+  StrategySettings Strategy() const override { return strategy; }
+  OrderEntry& Entry() override { return entry; }
+  void AutoTradeNotice(const CHqSeries&, const std::string&, std::uint32_t) override { ++notices; }
+  void OpenPanel(const CHqSeries&, OrderSide, float, int) override {}
+  void TradeBooked() override { ++booked; }
+
+  StrategySettings strategy;
+  Entry0 entry;
+  int notices = 0;
+  int booked = 0;
+};
+
+// The drain with the warnings' engine and the trading engine registered, and 20 open positions
+// under the strategy sell with every rule ticked (limits the bench's market does not reach, so the
+// positions stay and every rule is tested on every push); 5 of them wait with pending shares
+// below the market, so the fill is tested too.
+void BM_LiveSessionDrainOfOnePush60WithWarningsAndTrading(benchmark::State& state) {
+  Market market;
+  HqListModel list(market.store);
+  list.options.followFirstRow = true;
+  list.SetSortText("涨幅");
+  BenchLink* link = nullptr;
+  LiveSession session(
+      market.store, list,
+      [&](PushSink& sink) {
+        auto made = std::make_unique<BenchLink>(sink);
+        link = made.get();
+        return made;
+      },
+      nullptr, nullptr);
+  WarnDefList warnings;
+  if (!bench::LoadUserWarnings(warnings) || warnings.Count() != 34) state.SkipWithError("no 34 warnings");
+  WarnLines lines;
+  TrayFlash tray;
+  AlarmQueue alarms;
+  WarnEngine engine(warnings, market.store, lines, tray, alarms);
+  std::int64_t now = 0;
+  engine.SetClock([&now] { return now; });
+  engine.SetWatchFilter([&list](const std::string& code) { return list.Watched(code); });
+
+  TradeBook book;
+  BenchWindow window;
+  window.strategy = {true, 60.0, true, 60.0, true, 60.0, true};
+  std::vector<const CHqSeries*> held;
+  for (int i = 0; i < 20; ++i)
+    held.push_back(market.store.dayOnShow->FindByCode(market.store.catalogue[static_cast<std::size_t>(i)].code));
+  // The market wanders far over many pushes, so now and then a rule sells: the position is taken
+  // again at the newest price before the next push, and there are always 20.
+  auto openPositions = [&] {
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      const CHqSeries& w = *held[i];
+      Position& p = book.PositionOf(w.code);
+      if (p.Open()) continue;
+      p.Buy(w.LastRecord()->price, 1000, 100, w.day, false);
+      if (i % 4 == 0) p.Buy(w.LastRecord()->price * 0.5f, 500, 100, w.day, true);
+    }
+  };
+  openPositions();
+  AutoTrader trading(engine, book, window, window);
+  trading.SetClock([&now] { return now; });
+  session.AddEngine(engine);
+  session.AddEngine(trading);
+  session.FillDayList();
+  session.SelectDay(0);
+  PushLinkSetup setup;
+  setup.port = 7383;
+  if (!session.Open(setup).empty()) state.SkipWithError("the session did not open");
+  for (auto _ : state) {
+    state.PauseTiming();
+    market.Trim();
+    openPositions();
+    link->Deliver(market.NextPush());
+    now += kFireSpacingMs;
+    lines.Clear();
+    alarms.TakeAll();
+    state.ResumeTiming();
+    CycleRequests out = session.Drain();
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["sells"] = window.booked;
+  if (list.RowCount() != kWarrants) state.SkipWithError("the drain did not reach the engines");
+}
+BENCHMARK(BM_LiveSessionDrainOfOnePush60WithWarningsAndTrading)->Unit(benchmark::kMicrosecond);
 
 // The quote-list part alone: refresh and re-sort of 60 rows by change.
 void BM_QuoteListRefreshAndSort60(benchmark::State& state) {

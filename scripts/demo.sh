@@ -4,6 +4,11 @@
 # Beside the client runs kvbroker, a stand-in for a broker's order program, and the client's trade
 # settings hold the ready-made "普通下单" script that fits it, so a one-key order types a real order
 # into its form (its log of every key, character and click is build/demo/broker.log).
+# The demo trades a whole day on its own: its preset warnings buy and sell automatically, the
+# strategy sell (stop loss, take profit, fall back from the best gain) sells the positions, and
+# once the client is up the demo switches automatic trading on and answers the client's agreement
+# question for the user, as the user would. Every automatic order is typed into kvbroker; the day's
+# trades are in the client's db\tradelist.dat and its deals window.
 # On a usable display the client's windows open there; without one it runs on a virtual display
 # and a screenshot is written every few seconds. Ctrl-C, SIGTERM or the client's own exit ends
 # the demo, and with it the station, Wine and the virtual display.
@@ -69,7 +74,7 @@ build_tree() {  # folder, targets..., --, extra cmake arguments...
 }
 say "building kvex-station (native) and kvex.exe, upd.exe, kvbroker.exe ($arch)"
 build_tree build/native kvex-station --
-build_tree "build/$arch" kvex upd kvbroker -- -DCMAKE_TOOLCHAIN_FILE="$(kv_wine_toolchain "$arch")"
+build_tree "build/$arch" kvex upd kvbroker kvdriver -- -DCMAKE_TOOLCHAIN_FILE="$(kv_wine_toolchain "$arch")"
 station=$root/build/native/station/kvex-station
 [ "$arch" == win32 ] || say "this machine cannot run 32-bit programs: the client runs as the x86_64 build under wine64"
 
@@ -87,6 +92,7 @@ cp "build/$arch/src/app/win/kvex.exe" "$app/kvex.exe"
 cp "build/$arch/updater/upd.exe" "$app/upd.exe"
 mkdir -p "$demo/broker"
 cp "build/$arch/tests/e2e/kvbroker.exe" "$demo/broker/kvbroker.exe"
+cp "build/$arch/tests/e2e/kvdriver.exe" "$demo/broker/kvdriver.exe"
 rm -f "$demo/broker.log"
 
 gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
@@ -135,18 +141,29 @@ if [ ! -f "$app/ini/165.frm" ]; then
   printf '[CtrlData]\r\nButton1104 = 0\r\nButton1105 = 0\r\n' >"$app/ini/165.frm"
 fi
 
-# Two warnings of the user's that the simulated market crosses within its first minutes (the four
+# Three warnings of the user's that the simulated market crosses within its first minutes (the four
 # system warnings are put in front of them when the client loads the file): a change crossing
-# above 2 % (cyan) and a new high within 5 minutes (magenta), both in the warning window as they
-# fire; F11 opens them in the settings dialog.
+# above 2 % (cyan) buys 10000 yuan's worth of a warrant not held yet; a new high within 5 minutes
+# (magenta) only warns; a change crossing below 0 (yellow) sells half of what is held. F11 opens
+# them in the settings dialog.
 {
   printf '[W1]\r\nNAME = '
   gbk "涨幅上穿2%"
   printf '\r\nTYPE = 0\r\nINUSE = 1\r\nC1_UD = 2\r\nC1_RS = 0.02\r\nCL_WN = 16776960\r\n'
+  printf 'AB_UD = 1\r\nAB_F1 = 1\r\nAB_QT = 10000\r\nAB_UN = 1\r\nAB_MN = 0\r\n'
   printf '[W2]\r\nNAME = '
   gbk "五分钟新高"
   printf '\r\nTYPE = 0\r\nINUSE = 1\r\nC7_UD = 0\r\nC7_MIN = 0\r\nCL_WN = 16711935\r\n'
+  printf '[W3]\r\nNAME = '
+  gbk "涨幅下穿0"
+  printf '\r\nTYPE = 0\r\nINUSE = 1\r\nC1_UD = 3\r\nC1_RS = 0\r\nCL_WN = 65535\r\n'
+  printf 'AS_UD = 1\r\nAS_PR = 50\r\n'
 } >"$app/ini/warn.cfg"
+# The strategy sell on (the main window's "策略卖出"), and its rules on the trade panel: stop loss
+# at 1 %, take profit at 3 %, a fall back of 0.5 % from the best gain.
+printf '[CtrlData]\r\nButton1270 = 1\r\n' >"$app/ini/102.frm"
+printf '[CtrlData]\r\nButton1307 = 1\r\nComboBox1308 = 1.0\r\nButton1309 = 1\r\nComboBox1310 = 3.0\r\nButton1311 = 1\r\nComboBox1312 = 0.5\r\n' \
+  >"$app/ini/198.frm"
 
 # ---- Clean-up on every exit -----------------------------------------------------------------------
 station_pid=
@@ -252,6 +269,20 @@ take_screenshots() {
 if [ -n "$headless" ]; then
   take_screenshots &
   shots_pid=$!
+fi
+# Automatic trading is off at every start of the client: the demo switches it on (the menu
+# command "自动交易&Q") and agrees to its terms.
+driver() { (cd "$demo/broker" && "${wine_run[@]}" kvdriver.exe "$@") 2>/dev/null | tr -d '\r'; }
+main=$(driver find "岚翎权证 - 岚翎模拟主站一 - 岚翎帐户:演示交易员" '#32770' 180000) || true
+if [ -n "$main" ] && driver command "$main" 118 >/dev/null; then
+  terms=$(driver find "岚翎权证自动交易功能使用协议" '#32770' 20000) || true
+  if [ -n "$terms" ] && driver click "$terms" 6 >/dev/null; then
+    say "automatic trading is on: the preset warnings and the strategy sell trade into kvbroker"
+  else
+    say "the agreement to automatic trading did not come up; the client warns without trading"
+  fi
+else
+  say "the client's main window was not found; automatic trading stays off"
 fi
 say "running; Ctrl-C stops the demo"
 

@@ -175,9 +175,9 @@ const std::vector<SwitchMenuEntry>& SwitchMenuEntries();
 std::vector<MenuItem> SwitchMenu(const std::function<bool(int control)>& isOn);
 // The check box a switches-menu command toggles, or 0 when the command is none of them.
 int SwitchOfCommand(int command);
-// The chart's switches (110 to 116) toggle; strategy sell and automatic trading (117, 118) are
-// shown grey: the main window enters no orders.
-inline bool SwitchAvailable(int command) { return command >= 110 && command <= 116; }
+// Every switch toggles: the chart's (110 to 116), strategy sell (117) and automatic trading (118),
+// which asks for the user's agreement first.
+inline bool SwitchAvailable(int command) { return command >= 110 && command <= 118; }
 
 // ---- Tray icon ----------------------------------------------------------------------------------
 
@@ -281,6 +281,14 @@ inline constexpr char kTradeSettingsQuestion[] =
     "除非您在使用一键交易时经常出现不成交的现象，否则请慎重修改里面的设置。\r\n是否仍要修改交易设置？";
 inline constexpr char kRemindCaption[] = "岚翎权证提醒您";
 inline constexpr char kTrayTip[] = "岚翎权证自动交易版";
+inline constexpr char kAutoTradeCancelledText[] = "自动交易功能已经取消！";
+inline constexpr char kAutoTradeTermsCaption[] = "岚翎权证自动交易功能使用协议";
+inline constexpr char kAutoTradeTermsText[] =
+    "开启自动交易后，本系统将按照预警设置中的买入、卖出指令自动向您的交易软件下单。\r\n"
+    "因自动交易或预警设置不当造成的一切损失，由您自己承担。\r\n"
+    "使用本功能前，请先确认F1、F2一键交易能够正常成交。\r\n"
+    "您可以用两台电脑配合使用：一台自动交易，另一台观察成交情况。\r\n\r\n"
+    "您确定要开启自动交易功能吗？";
 
 // The disconnection prompt's text for the chosen station (its name is shown as it stands).
 std::string DisconnectText(const std::string& stationName);

@@ -19,30 +19,65 @@ int Weekday(int dayNumber) { return ((dayNumber % 7) + 7 + 6) % 7; }
 
 void Position::Clear() { *this = Position{}; }
 
+namespace {
+
+// The average price of a shares at pa and b shares at pb, on thousandths.
+float Average(std::int32_t a, float pa, std::int32_t b, float pb) {
+  const std::int64_t total = static_cast<std::int64_t>(a) + b;
+  if (total <= 0) return pb;
+  const double milli = (static_cast<double>(PriceMilli(pa)) * a + static_cast<double>(PriceMilli(pb)) * b) / total;
+  return static_cast<float>(milli / 1000.0);
+}
+
+}  // namespace
+
 void Position::Buy(float p, std::int32_t n, std::int16_t t, const std::string& day, bool entered) {
-  const std::int32_t old = quantity;
-  buyTime = t;
-  buyDate = day;
-  buyPrice = p;
+  if (!Open()) Clear();
+  const std::int32_t held = Held();
   bestRate = 0;
   strategy = true;
-  quantity = old == 0 ? n : old + n;
-  state = (old == 0 && entered) ? PositionState::kOrdered : PositionState::kHeld;
+  if (held == 0) {
+    buyTime = t;
+    buyDate = day;
+  }
+  if (entered) {
+    // Two orders waiting: both count as filled only once the lower limit is reached.
+    pendingPrice = pending > 0 ? std::min(pendingPrice, p) : p;
+    pending += n;
+    quantity += n;
+    if (held == 0) buyPrice = pendingPrice;
+  } else {
+    buyPrice = held > 0 ? Average(held, buyPrice, n, p) : p;
+    quantity += n;
+  }
+  state = Held() > 0 ? PositionState::kHeld : PositionState::kOrdered;
 }
 
 void Position::Sell(std::int32_t n) {
-  if (Open() && quantity > n) {
-    quantity -= n;
+  if (!Open() || quantity <= n) {
+    Clear();
     return;
   }
-  Clear();
+  const std::int32_t fromHeld = std::min(std::max(n, 0), Held());
+  pending -= std::max(n, 0) - fromHeld;
+  quantity -= n;
+  if (Held() == 0) {
+    state = PositionState::kOrdered;
+    buyPrice = pendingPrice;
+  }
 }
 
 bool Position::ConfirmFill(float quotePrice, std::int16_t t, const std::string& day) {
-  if (state != PositionState::kOrdered || t <= 0 || !(quotePrice - kTiny < buyPrice)) return false;
-  buyTime = t;
-  buyDate = day;
-  buyPrice = quotePrice;
+  if (!Open() || pending <= 0 || t <= 0 || !(quotePrice - kTiny < pendingPrice)) return false;
+  const std::int32_t held = Held();
+  if (held == 0) {
+    buyTime = t;
+    buyDate = day;
+  }
+  buyPrice = held > 0 ? Average(held, buyPrice, pending, quotePrice) : quotePrice;
+  pending = 0;
+  pendingPrice = 0;
+  bestRate = 0;
   state = PositionState::kHeld;
   return true;
 }
@@ -51,6 +86,8 @@ bool Position::Correct(float price, std::int32_t n, bool strategyOn, bool filled
   if (!Open()) return false;
   buyPrice = price < kTiny ? 0.001f : price;
   quantity = std::max<std::int32_t>(n, 100);
+  pending = filled ? 0 : quantity;
+  pendingPrice = filled ? 0.0f : buyPrice;
   strategy = strategyOn;
   state = filled ? PositionState::kHeld : PositionState::kOrdered;
   bestRate = 0;

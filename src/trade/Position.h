@@ -18,6 +18,10 @@ enum class PositionState : std::uint8_t {
   kHeld = 2,
 };
 
+// Shares bought and shares only ordered are kept apart: the broker sells only what was filled, and
+// a profit is only real on filled shares. quantity is all of them, pending the part whose buy
+// has not been seen filled yet; buyPrice is the weighted average price of the filled part (of a
+// position with no filled share, the price of its order).
 struct Position {
   PositionState state = PositionState::kNone;
   bool strategy = true;        // the trade panel's strategy sell applies to it
@@ -25,25 +29,32 @@ struct Position {
   std::string buyDate;         // "%Y-%m-%d" of the buy, so a holding over night counts right
   float buyPrice = 0;
   float bestRate = 0;          // highest profit rate seen since the buy
-  std::int32_t quantity = 0;   // shares
+  std::int32_t quantity = 0;   // shares, filled and pending
+  std::int32_t pending = 0;    // shares ordered and not yet seen filled
+  float pendingPrice = 0;      // the limit a quote must reach for the pending shares to count as filled
 
   bool Open() const { return state != PositionState::kNone; }
+  std::int32_t Held() const { return quantity - pending; }
+  // What a sell of "the position" sells: the filled shares, or the pending ones when none is filled.
+  std::int32_t SellableQuantity() const { return Held() > 0 ? Held() : quantity; }
   // No position: state 0, strategy on, everything else 0.
   void Clear();
 
-  // A buy of n shares at price p at quote time t of day. Entered through the broker, the first
-  // buy waits for a fill (kOrdered) and a further buy adds to the holding (kHeld); a booked buy
-  // (not entered) is held at once. The buy price is the new one, the best rate starts over.
+  // A buy of n shares at price p at quote time t of day. Entered through the broker, the shares
+  // wait for a fill (pending; kOrdered while nothing is filled); a booked buy (not entered) is
+  // filled at once at p, averaged with what is filled already. The strategy applies again and
+  // the best rate starts over.
   void Buy(float p, std::int32_t n, std::int16_t t, const std::string& day, bool entered);
-  // A sell of n shares: less than held reduces the quantity and keeps everything else (a pending
-  // position stays pending); the whole quantity or more clears it.
+  // A sell of n shares, filled shares first: less than the quantity reduces it and keeps the
+  // prices (a pending position stays pending); the whole quantity or more clears it.
   void Sell(std::int32_t n);
-  // A quote seen after the buy: an ordered position counts as filled once continuous trading has
-  // begun (t > 0) and the quote is at or below its buy price; it then takes the quote's price and
-  // time. True when it was filled now.
+  // A quote seen after a buy: the pending shares count as filled once continuous trading has
+  // begun (t > 0) and the quote is at or below their limit; they are filled at the quote's price,
+  // averaged into the filled part. True when something was filled now.
   bool ConfirmFill(float quotePrice, std::int16_t t, const std::string& day);
   // The hand correction: applies to an ordered or held position only (false otherwise). The price
-  // is at least 0.001 and the quantity at least 100. The best rate starts over: the old one
+  // is at least 0.001 and the quantity at least 100; the whole quantity becomes filled or pending
+  // as chosen. The best rate starts over: the old one
   // belonged to the old buy price and would make the fall-back rule sell at once.
   bool Correct(float price, std::int32_t n, bool strategyOn, bool filled);
 };

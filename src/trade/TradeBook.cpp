@@ -7,6 +7,11 @@ const Position* TradeBook::FindPosition(const std::string& code) const {
   return it == holdings_.end() ? nullptr : &it->second.position;
 }
 
+TradeBook::Holding* TradeBook::FindHolding(const std::string& code) {
+  const auto it = holdings_.find(code);
+  return it == holdings_.end() ? nullptr : &it->second;
+}
+
 const std::vector<TradeRecord>* TradeBook::FindTrades(const std::string& day) const {
   const auto it = trades_.find(day);
   return it == trades_.end() ? nullptr : &it->second;

@@ -49,6 +49,8 @@ class TradeBook {
   Holding& HoldingOf(const std::string& code) { return holdings_[code]; }
   Position& PositionOf(const std::string& code) { return holdings_[code].position; }
   const Position* FindPosition(const std::string& code) const;
+  // The holding of a warrant that has one, without making one.
+  Holding* FindHolding(const std::string& code);
   const std::map<std::string, Holding>& Holdings() const { return holdings_; }
 
   // The trade list of a day ("%Y-%m-%d"), created empty on first use.

@@ -143,13 +143,17 @@ std::string PositionsBytes(const TradeBook& book) {
   RecFile file;
   for (const auto& [code, holding] : book.Holdings()) {
     const Position& p = holding.position;
-    if (p.state != PositionState::kHeld || !IsSixDigits(SixDigitsOf(code))) continue;
+    if (!p.Open() || !IsSixDigits(SixDigitsOf(code))) continue;
     file.SelectSection(SixDigitsOf(code), true);
     file.SetInt("SS", p.buyTime);
     file.SetDouble("BP", p.buyPrice);
-    file.SetInt("BQ", p.quantity);
+    file.SetInt("BQ", p.Held());
     file.SetBool("F1", p.strategy);
     if (IsValidDateText(p.buyDate)) file.SetString("BD", p.buyDate);
+    if (p.pending > 0) {
+      file.SetInt("OQ", p.pending);
+      file.SetDouble("OP", p.pendingPrice);
+    }
   }
   return file.Serialize();
 }
@@ -165,13 +169,19 @@ LoadResult ParsePositions(const std::string& bytes, const MarketStore& store, Tr
     if (!IsSixDigits(section.name) || section.lines.front() != "[" + section.name + "]")
       return {FileStatus::kRefused, "不是权证代码的段: " + section.lines.front()};
     file.SelectSection(section.name);
-    std::string ss, bp, bq, f1;
-    int time = 0, quantity = 0, strategy = 0;
-    double price = 0;
+    std::string ss, bp, bq, f1, oq, op;
+    int time = 0, quantity = 0, strategy = 0, pending = 0;
+    double price = 0, pendingPrice = 0;
     if (file.FindKey("SS", &ss) < 0 || file.FindKey("BP", &bp) < 0 || file.FindKey("BQ", &bq) < 0 ||
         !ParseDecimal(ss, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max(), time) ||
-        !ParseReal(bp, 0.001, 100000.0, price) || !ParseDecimal(bq, 1, std::numeric_limits<int>::max(), quantity))
+        !ParseReal(bp, 0.001, 100000.0, price) || !ParseDecimal(bq, 0, std::numeric_limits<int>::max(), quantity))
       return {FileStatus::kRefused, "持仓 " + section.name + " 的买入时间、价格或股数有误"};
+    // Shares ordered and not yet seen filled, kept so that a restart does not forget the order.
+    if (file.FindKey("OQ", &oq) >= 0 &&
+        (!ParseDecimal(oq, 0, std::numeric_limits<int>::max() - quantity, pending) || file.FindKey("OP", &op) < 0 ||
+         !ParseReal(op, 0.001, 100000.0, pendingPrice)))
+      return {FileStatus::kRefused, "持仓 " + section.name + " 的委托股数或价格有误"};
+    if (quantity + pending < 1) return {FileStatus::kRefused, "持仓 " + section.name + " 的买入时间、价格或股数有误"};
     if (file.FindKey("F1", &f1) >= 0 && !ParseDecimal(f1, 0, 1, strategy))
       return {FileStatus::kRefused, "持仓 " + section.name + " 的策略标志有误"};
     const std::string buyDate = file.GetString("BD", dayOnShow);
@@ -183,12 +193,14 @@ LoadResult ParsePositions(const std::string& bytes, const MarketStore& store, Tr
       if (!warrant) warrant = WarrantOfNumber(*day, section.name);
     if (!warrant) continue;
     Position p;
-    p.state = PositionState::kHeld;
+    p.state = quantity > 0 ? PositionState::kHeld : PositionState::kOrdered;
     p.strategy = strategy != 0;
     p.buyTime = static_cast<std::int16_t>(time);
     p.buyDate = buyDate;
     p.buyPrice = static_cast<float>(price);
-    p.quantity = quantity;
+    p.quantity = quantity + pending;
+    p.pending = pending;
+    p.pendingPrice = pending > 0 ? static_cast<float>(pendingPrice) : 0.0f;
     taken.emplace_back(warrant->code, p);
   }
   for (auto& [code, p] : taken) book.PositionOf(code) = p;

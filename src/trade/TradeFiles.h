@@ -33,11 +33,12 @@ struct LoadResult {
 
 // ---- The bytes of each file (no disk) ---------------------------------------------------------
 
-// One section per held position, named by the warrant's six digits: SS, BP, BQ, F1 and BD (the buy
-// date, so a holding over night counts its time right). Ordered positions are not written: no
-// fill of theirs has been seen.
+// One section per open position, named by the warrant's six digits: SS, BP, BQ (the filled
+// shares, at the average price BP), F1 and BD (the buy date, so a holding over night counts its
+// time right), and for shares ordered and not yet seen filled OQ and OP (their number and limit),
+// so that an order entered just before a crash is not forgotten.
 std::string PositionsBytes(const TradeBook& book);
-// Takes the positions of the file as held ones. A section's six digits name the warrant of that
+// Takes the positions of the file: held when BQ is above 0, else ordered. A section's six digits name the warrant of that
 // number in the day on show, or else in the other loaded days (newest first); a warrant listed in
 // none of them is no longer traded and is left out. A position without BD was bought on the day
 // on show. All or nothing: a malformed file changes nothing.

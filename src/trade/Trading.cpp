@@ -41,8 +41,10 @@ void BookOrder(TradeBook& book, const OrderRequest& request) {
   r.price = quotePrice;
   r.quantity = n;
   r.condition = request.side == OrderSide::kBuy ? kOneKeyBuyCondition : kOneKeySellCondition;
+  // Only filled shares made a profit, at their average price; shares sold beyond them were never
+  // seen filled.
   if (request.side == OrderSide::kSell && old.state == PositionState::kHeld) {
-    r.profit = ProfitYuan(quotePrice, old.buyPrice, n);
+    r.profit = ProfitYuan(quotePrice, old.buyPrice, std::min(n, old.Held()));
     r.profitRate = ProfitRate(quotePrice, old.buyPrice);
     r.holdingSeconds = HoldingSeconds(old.buyDate, old.buyTime, warrant->day, quoteTime);
   }
@@ -68,7 +70,7 @@ RequestOutcome RequestTrade(const TradeRequest& request, TradeBook& book, OrderE
   int quantity = std::max(0, request.quantity);
   if (request.side == OrderSide::kSell && quantity == 0) {
     const Position* p = book.FindPosition(request.warrant->code);
-    if (p && p->Open()) quantity = p->quantity;
+    if (p && p->Open()) quantity = p->SellableQuantity();
   }
   quantity = quantity / kLot * kLot;
 

@@ -14,6 +14,18 @@ const CHqData* TableBefore(const MarketStore& store, const CHqData* day) {
   return nullptr;
 }
 
+AutoTradeOrders OrdersOf(const WarnDef& d) {
+  AutoTradeOrders o;
+  o.buy = d.autoBuy != 0;
+  o.buyThenStrategy = d.buyThenStrategy != 0;
+  o.buyQuantity = d.buyQuantity;
+  o.buyInYuan = d.buyUnit == 1;
+  o.rebuySeconds = d.rebuySeconds;
+  o.sell = d.autoSell != 0;
+  o.sellPercent = d.sellPercent;
+  return o;
+}
+
 }  // namespace
 
 WarnEngine::WarnEngine(WarnDefList& list, const MarketStore& store, WarnLines& lines, TrayFlash& tray,
@@ -30,10 +42,12 @@ void WarnEngine::Fire(CHqSeries& warrant, int position, int direction, std::int6
   }
   alarms_.QueueFor(d);
   fired_.push_back(FiredWarning{&warrant, position, d, direction, now});
+  firings_.push_back(WarningFiring{&warrant, d.name, direction, OrdersOf(d), now});
 }
 
 bool WarnEngine::ProcessBatch(CHqData& day, const std::vector<CHqSeries*>& warrants) {
   fired_.clear();
+  firings_.clear();
   WarnContext context(&day, TableBefore(store_, &day));
   for (CHqSeries* w : warrants) {
     if (!w || !w->updated || (w->kind != kKindWarrant && w->kind != kKindSpecial)) continue;

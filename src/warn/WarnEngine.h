@@ -5,7 +5,7 @@
 //
 // An engine registered after this one (the automatic trading) learns what fired from LastFired:
 // the firings of the last batch, in the order they happened, each with its warrant and a copy of
-// the warning as it fired.
+// the warning as it fired; or, without knowing warnings, from Firings with their trade orders.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "feed/UpdateEngine.h"
+#include "feed/WarningFirings.h"
 #include "market/HqData.h"
 #include "warn/Alarms.h"
 #include "warn/WarnDef.h"
@@ -29,7 +30,7 @@ struct FiredWarning {
   std::int64_t clockMs = 0;   // the monotonic clock reading of the update
 };
 
-class WarnEngine : public UpdateEngine {
+class WarnEngine : public UpdateEngine, public WarningFirings {
  public:
   using Clock = std::function<std::int64_t()>;
 
@@ -45,6 +46,7 @@ class WarnEngine : public UpdateEngine {
 
   // What fired in the last batch: per warrant its system warning first, then its user warning.
   const std::vector<FiredWarning>& LastFired() const { return fired_; }
+  const std::vector<WarningFiring>& Firings() const override { return firings_; }
 
  private:
   void Fire(CHqSeries& warrant, int position, int direction, std::int64_t now);
@@ -57,6 +59,7 @@ class WarnEngine : public UpdateEngine {
   WatchFilter watched_;
   Clock clock_;
   std::vector<FiredWarning> fired_;
+  std::vector<WarningFiring> firings_;
 };
 
 }  // namespace kv

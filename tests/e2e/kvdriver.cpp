@@ -17,6 +17,7 @@
 //   send-keys TEXT                           the characters to the foreground window (SendInput)
 //   focus HWND                               brings the window to the foreground
 //   close HWND                               posts WM_CLOSE
+//   command HWND ID                          posts the command ID, as a menu item of the window sends it
 //   move HWND X Y
 //   rect HWND                                "left top right bottom" on the screen
 //   style HWND                               "style exstyle" in hex
@@ -372,6 +373,11 @@ int Run(int argc, char** argv) {
     return 0;
   }
   if (cmd == "close") return PostMessageA(h, WM_CLOSE, 0, 0) ? 0 : 1;
+  if (cmd == "command" && need(2)) {
+    const long id = ParseLong(argv[3]);
+    if (id <= 0 || id > 0xFFFF) return Usage();
+    return PostMessageA(h, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0) ? 0 : 1;
+  }
   if (cmd == "style") {
     if (!IsWindow(h)) return 1;
     std::printf("0x%lx 0x%lx\n", static_cast<unsigned long>(GetWindowLongA(h, GWL_STYLE)),

@@ -120,6 +120,7 @@ CMainDlg::CMainDlg(ClientSession& session, ProgressSink& progress, HINSTANCE ins
   SetFormFolder(session.paths.folder);
   warnEngine_.SetWatchFilter([this](const std::string& code) { return list_.Watched(code); });
   live_->AddEngine(warnEngine_);
+  live_->AddEngine(autoTrader_);
 }
 
 // The live session goes after the window: its receive thread ends with it.
@@ -339,6 +340,16 @@ bool CMainDlg::OnCommand(int id, int code, HWND control) {
   if (IsChartSwitch(id) && control) {
     ApplyChartOptions();
     RedrawChart();
+    return true;
+  }
+  // The check box has ticked itself already; the switch decides, after the question.
+  if (id == IDC_MAIN_AUTO_TRADE && control) {
+    SetCheck(IDC_MAIN_AUTO_TRADE, autoTrading_ ? BST_CHECKED : BST_UNCHECKED);
+    ToggleAutoTrading();
+    return true;
+  }
+  if (id == IDC_MAIN_STRATEGY_SELL && control) {
+    UpdateStateLabels();
     return true;
   }
   if ((id == IDC_MAIN_ZOOM_IN || id == IDC_MAIN_ZOOM_OUT) && chart_) {
@@ -666,12 +677,31 @@ void CMainDlg::UpdateStateLabels() {
 }
 
 void CMainDlg::ToggleSwitch(int id) {
+  if (id == IDC_MAIN_AUTO_TRADE) {
+    ToggleAutoTrading();
+    return;
+  }
   SetCheck(id, GetCheck(id) ? BST_UNCHECKED : BST_CHECKED);
   UpdateStateLabels();
   if (IsChartSwitch(id)) {
     ApplyChartOptions();
     RedrawChart();
   }
+}
+
+void CMainDlg::ToggleAutoTrading() {
+  if (autoTrading_) {
+    autoTrading_ = false;
+    SetCheck(IDC_MAIN_AUTO_TRADE, BST_UNCHECKED);
+    UpdateStateLabels();
+    MessageBoxA(Hwnd(), kAutoTradeCancelledText, kMessageCaption, MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  const int answer = MessageBoxA(Hwnd(), kAutoTradeTermsText, kAutoTradeTermsCaption,
+                                 MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION);
+  autoTrading_ = answer == IDYES;
+  SetCheck(IDC_MAIN_AUTO_TRADE, autoTrading_ ? BST_CHECKED : BST_UNCHECKED);
+  UpdateStateLabels();
 }
 
 void CMainDlg::ApplyChartOptions() {
@@ -1126,6 +1156,14 @@ void CMainDlg::TradeBooked() {
   SaveTradeFiles(false);
   if (quoteList_) quoteList_->RedrawList();
   RedrawChart();
+}
+
+bool CMainDlg::StrategySellOn() const { return Hwnd() && GetCheck(IDC_MAIN_STRATEGY_SELL) == BST_CHECKED; }
+
+StrategySettings CMainDlg::Strategy() const { return panel_ ? panel_->Strategy() : StrategySettings{}; }
+
+void CMainDlg::AutoTradeNotice(const CHqSeries& warrant, const std::string& text, std::uint32_t colour) {
+  warnLines_.AddFor(warrant, text, colour);
 }
 
 BuyPoint CMainDlg::BuyPointOf(const CHqSeries& warrant) const {

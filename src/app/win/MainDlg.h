@@ -31,6 +31,7 @@
 #include "trade/win/TradeSetDlg.h"
 #include "feed/OpeningData.h"
 #include "trade/OrderTypes.h"
+#include "trade/AutoTrader.h"
 #include "trade/TradeBook.h"
 #include "trade/TradeFiles.h"
 #include "trade/Trading.h"
@@ -53,6 +54,7 @@ class CMainDlg : public CSkinDialog,
                  public NewDayHooks,
                  public TradeDesk,
                  public TradePanelHost,
+                 public AutoTradeHost,
                  public WarnWndHost,
                  public BuyPointSource {
  public:
@@ -96,7 +98,7 @@ class CMainDlg : public CSkinDialog,
   void OpenPanel(const CHqSeries& warrant, OrderSide side, float price, int quantity) override;
   void TradeBooked() override;
 
-  // TradePanelHost
+  // TradePanelHost and AutoTradeHost
   OrderEntry& Entry() override;
   TradeBook& Book() override { return trades_; }
   const CHqSeries* FindWarrant(const std::string& code) const override;
@@ -104,6 +106,13 @@ class CMainDlg : public CSkinDialog,
   void PanelAsk(OrderSide side) override { OneKey(side); }
   void PanelTraded() override { TradeBooked(); }
   void PanelSettings() override;
+
+  // AutoTradeHost: the two switches, the panel's strategy, and the trades' notices as lines of the
+  // warning window.
+  bool AutoTradingOn() const override { return autoTrading_; }
+  bool StrategySellOn() const override;
+  StrategySettings Strategy() const override;
+  void AutoTradeNotice(const CHqSeries& warrant, const std::string& text, std::uint32_t colour) override;
 
   // BuyPointSource: the quote list's position column shows the recorded positions.
   BuyPoint BuyPointOf(const CHqSeries& warrant) const override;
@@ -145,6 +154,8 @@ class CMainDlg : public CSkinDialog,
   void StepChoice(ChoiceKey key);
   void MoveRow(RowKey key);
   void ToggleSwitch(int id);
+  // Check box 1269 and its menu item: off at once with a notice, on only after the user agreed.
+  void ToggleAutoTrading();
   void ShowSystemMenu();
   void ShowSwitchMenu();
   void PopUpBelow(const PopupMenu& menu, int buttonId);
@@ -237,6 +248,9 @@ class CMainDlg : public CSkinDialog,
   // The replay of orders into the broker's program, made with the window (before any order can be
   // asked for).
   std::unique_ptr<OrderEntry> orderEntry_;
+  // Runs after the warnings' engine in every update cycle; off at every start.
+  AutoTrader autoTrader_{warnEngine_, trades_, *this, *this};
+  bool autoTrading_ = false;
 
   std::unique_ptr<CChartWnd> chart_;
   CDealListCtrl board_;

@@ -231,13 +231,13 @@ TEST(MainRules, TheSystemMenuOffersWhatTheHandshakeNamed) {
   }
 }
 
-TEST(MainRules, TheSwitchesMenuShowsEachSwitchAndTogglesOnlyTheChartsOwn) {
+TEST(MainRules, TheSwitchesMenuShowsAndTogglesEachSwitch) {
   // K线 (1203) and 窗3 (1213) on.
   const std::vector<MenuItem> menu = SwitchMenu([](int control) { return control == 1203 || control == 1213; });
   EXPECT_EQ(Lines(menu), (std::vector<std::string>{
                              "三日Ｋ线&A 110", "Ｋ线模式&S 111 checked", "彩色分时&F 112", "叠加MAC&D 113", "-",
                              "量能窗口&Z 114", "指标窗口&X 115 checked", "大盘窗口&C 116", "-",
-                             "策略卖出&W 117 grey", "自动交易&Q 118 grey"}));
+                             "策略卖出&W 117", "自动交易&Q 118"}));
   const struct {
     int command;
     int control;

@@ -9,10 +9,15 @@ constexpr PositionState kNone = PositionState::kNone;
 constexpr PositionState kOrdered = PositionState::kOrdered;
 constexpr PositionState kHeld = PositionState::kHeld;
 
+// A position of one kind: an ordered one has all its shares pending at its price.
 Position Make(PositionState state, std::int32_t quantity, float price = 0.5f, std::int16_t time = 100) {
   Position p;
   p.state = state;
   p.quantity = quantity;
+  if (state == PositionState::kOrdered) {
+    p.pending = quantity;
+    p.pendingPrice = price;
+  }
   p.buyPrice = price;
   p.buyTime = time;
   p.buyDate = "2009-03-05";
@@ -21,31 +26,45 @@ Position Make(PositionState state, std::int32_t quantity, float price = 0.5f, st
   return p;
 }
 
-TEST(PositionTest, BuysFollowTheStateTable) {
+// Filled 500 at 0.500 with 300 more ordered at 0.520.
+Position HeldAndPending() {
+  Position p = Make(kHeld, 800, 0.5f);
+  p.pending = 300;
+  p.pendingPrice = 0.52f;
+  return p;
+}
+
+TEST(PositionTest, BuysKeepFilledAndPendingSharesApart) {
   struct Case {
     const char* what;
     Position before;
     bool entered;
     PositionState state;
-    std::int32_t quantity;
+    std::int32_t quantity, pending;
+    float buyPrice, pendingPrice;
+    std::int16_t buyTime;  // a buy onto filled shares keeps the time of the first
   };
   const Case cases[] = {
-      {"first buy entered waits for a fill", Position{}, true, kOrdered, 1000},
-      {"first buy booked is held", Position{}, false, kHeld, 1000},
-      {"further buy of a pending position", Make(kOrdered, 500), true, kHeld, 1500},
-      {"further buy of a held position", Make(kHeld, 500), true, kHeld, 1500},
-      {"booked buy onto a pending position", Make(kOrdered, 500), false, kHeld, 1500},
+      {"first buy entered waits for a fill", Position{}, true, kOrdered, 1000, 1000, 0.873f, 0.873f, 2700},
+      {"first buy booked is filled", Position{}, false, kHeld, 1000, 0, 0.873f, 0.0f, 2700},
+      // Nothing is filled yet: both orders wait, for the lower of their limits.
+      {"further buy of a pending position", Make(kOrdered, 500), true, kOrdered, 1500, 1500, 0.5f, 0.5f, 2700},
+      // The new shares wait; the filled 500 keep their price, and a sell of the position sells them.
+      {"further buy of a held position", Make(kHeld, 500), true, kHeld, 1500, 1000, 0.5f, 0.873f, 100},
+      {"booked buy onto a pending position", Make(kOrdered, 500), false, kHeld, 1500, 500, 0.873f, 0.5f, 2700},
+      // 500 at 0.500 and 1000 at 0.873: 1123 yuan for 1500 shares.
+      {"booked buy onto a held position averages", Make(kHeld, 500), false, kHeld, 1500, 0, 0.748667f, 0.0f, 100},
   };
   for (const Case& c : cases) {
     Position p = c.before;
     p.Buy(0.873f, 1000, 2700, "2009-03-06", c.entered);
     EXPECT_EQ(p.state, c.state) << c.what;
     EXPECT_EQ(p.quantity, c.quantity) << c.what;
-    // The buy price is the new one, not an average; the strategy applies again; the best rate
-    // starts over.
-    EXPECT_FLOAT_EQ(p.buyPrice, 0.873f) << c.what;
-    EXPECT_EQ(p.buyTime, 2700) << c.what;
-    EXPECT_EQ(p.buyDate, "2009-03-06") << c.what;
+    EXPECT_EQ(p.pending, c.pending) << c.what;
+    EXPECT_NEAR(p.buyPrice, c.buyPrice, 1e-6) << c.what;
+    EXPECT_FLOAT_EQ(p.pendingPrice, c.pendingPrice) << c.what;
+    EXPECT_EQ(p.buyTime, c.buyTime) << c.what;
+    // The strategy applies again; the best rate starts over.
     EXPECT_TRUE(p.strategy) << c.what;
     EXPECT_EQ(p.bestRate, 0.0f) << c.what;
   }
@@ -61,6 +80,7 @@ TEST(PositionTest, SellsReduceOrClear) {
   };
   const Case cases[] = {
       {"partial sell of a pending position stays pending", Make(kOrdered, 1000), 500, kOrdered, 500},
+      {"the filled shares go first", HeldAndPending(), 300, kHeld, 500},
       {"partial sell of a held position", Make(kHeld, 1000), 300, kHeld, 700},
       {"sell of the whole quantity clears", Make(kHeld, 1000), 1000, kNone, 0},
       {"sell of more than held clears", Make(kHeld, 1000), 5000, kNone, 0},
@@ -83,6 +103,35 @@ TEST(PositionTest, SellsReduceOrClear) {
       EXPECT_EQ(p.bestRate, c.before.bestRate) << c.what;
     }
   }
+}
+
+TEST(PositionTest, SellingAllFilledSharesLeavesThePendingOnesOrdered) {
+  Position p = HeldAndPending();
+  EXPECT_EQ(p.SellableQuantity(), 500);
+  p.Sell(500);
+  EXPECT_EQ(p.state, kOrdered);
+  EXPECT_EQ(p.quantity, 300);
+  EXPECT_EQ(p.pending, 300);
+  EXPECT_FLOAT_EQ(p.buyPrice, 0.52f);
+  EXPECT_EQ(p.SellableQuantity(), 300);
+
+  Position q = HeldAndPending();
+  q.Sell(600);  // beyond the filled shares: the rest comes off the pending ones
+  EXPECT_EQ(q.quantity, 200);
+  EXPECT_EQ(q.pending, 200);
+}
+
+TEST(PositionTest, PendingSharesFillIntoTheAverage) {
+  Position p = HeldAndPending();
+  EXPECT_FALSE(p.ConfirmFill(0.53f, 60, "2009-03-06"));  // above the pending limit
+  ASSERT_TRUE(p.ConfirmFill(0.51f, 60, "2009-03-06"));
+  EXPECT_EQ(p.state, kHeld);
+  EXPECT_EQ(p.quantity, 800);
+  EXPECT_EQ(p.pending, 0);
+  // 500 at 0.500 and 300 at 0.510: 403 yuan for 800 shares.
+  EXPECT_NEAR(p.buyPrice, 0.50375f, 1e-6);
+  EXPECT_EQ(p.buyTime, 100);  // the first shares were bought then
+  EXPECT_EQ(p.bestRate, 0.0f);
 }
 
 TEST(PositionTest, PendingBuyFillsOnlyOnAQuoteAtOrBelowItsPriceAfterTheOpen) {
@@ -108,7 +157,7 @@ TEST(PositionTest, PendingBuyFillsOnlyOnAQuoteAtOrBelowItsPriceAfterTheOpen) {
     EXPECT_EQ(p.buyTime, c.filled ? c.time : 10) << c.what;
   }
   Position held = Make(kHeld, 1000, 0.900f);
-  EXPECT_FALSE(held.ConfirmFill(0.800f, 60, "2009-03-06"));
+  EXPECT_FALSE(held.ConfirmFill(0.800f, 60, "2009-03-06"));  // nothing pending
   EXPECT_FLOAT_EQ(held.buyPrice, 0.900f);
 }
 
@@ -116,6 +165,7 @@ TEST(PositionTest, CorrectionAppliesToOpenPositionsAndStartsTheBestRateOver) {
   Position p = Make(kHeld, 1000, 0.5f);
   ASSERT_TRUE(p.Correct(0.0f, 50, true, false));
   EXPECT_EQ(p.state, kOrdered);
+  EXPECT_EQ(p.pending, 100);
   EXPECT_FLOAT_EQ(p.buyPrice, 0.001f);
   EXPECT_EQ(p.quantity, 100);
   EXPECT_TRUE(p.strategy);
@@ -125,6 +175,7 @@ TEST(PositionTest, CorrectionAppliesToOpenPositionsAndStartsTheBestRateOver) {
   EXPECT_EQ(p.state, kHeld);
   EXPECT_FLOAT_EQ(p.buyPrice, 0.612f);
   EXPECT_EQ(p.quantity, 2000);
+  EXPECT_EQ(p.pending, 0);
   EXPECT_FALSE(p.strategy);
 
   Position none;

@@ -151,13 +151,16 @@ TEST_F(TradeFilesTest, MalformedTradeListsAreRefusedWhole) {
 
 // ---- Positions ----------------------------------------------------------------------------------
 
-TEST_F(TradeFilesTest, HeldPositionsRoundTripOrderedOnesAreNotWritten) {
+TEST_F(TradeFilesTest, PositionsRoundTripWithTheirPendingShares) {
   Position& held = book.PositionOf("sh580001");
   held.Buy(0.512f, 1000, 2700, "2009-03-04", false);
   held.strategy = false;
   book.PositionOf("sz031001").Buy(0.9f, 500, 100, "2009-03-05", true);  // ordered
+  book.PositionOf("sh580002").Clear();                                  // none: not written
   const std::string bytes = PositionsBytes(book);
-  EXPECT_EQ(bytes, "[580001]\r\nSS = 2700\r\nBP = 0.512\r\nBQ = 1000\r\nF1 = 0\r\nBD = 2009-03-04\r\n");
+  EXPECT_EQ(bytes,
+            "[580001]\r\nSS = 2700\r\nBP = 0.512\r\nBQ = 1000\r\nF1 = 0\r\nBD = 2009-03-04\r\n\r\n"
+            "[031001]\r\nSS = 100\r\nBP = 0.9\r\nBQ = 0\r\nF1 = 1\r\nBD = 2009-03-05\r\nOQ = 500\r\nOP = 0.9\r\n");
 
   TradeBook back;
   ASSERT_EQ(ParsePositions(bytes, store, back).status, FileStatus::kLoaded);
@@ -169,7 +172,20 @@ TEST_F(TradeFilesTest, HeldPositionsRoundTripOrderedOnesAreNotWritten) {
   EXPECT_EQ(p->buyDate, "2009-03-04");
   EXPECT_FLOAT_EQ(p->buyPrice, 0.512f);
   EXPECT_EQ(p->quantity, 1000);
-  EXPECT_EQ(back.FindPosition("sz031001"), nullptr);
+  const Position* ordered = back.FindPosition("sz031001");
+  ASSERT_NE(ordered, nullptr);
+  EXPECT_EQ(ordered->state, PositionState::kOrdered);
+  EXPECT_EQ(ordered->quantity, 500);
+  EXPECT_EQ(ordered->pending, 500);
+  EXPECT_FLOAT_EQ(ordered->pendingPrice, 0.9f);
+  EXPECT_EQ(back.FindPosition("sh580002"), nullptr);
+
+  // Filled and pending shares of one warrant come back apart.
+  held.Buy(0.6f, 300, 2800, "2009-03-04", true);
+  TradeBook again;
+  ASSERT_EQ(ParsePositions(PositionsBytes(book), store, again).status, FileStatus::kLoaded);
+  EXPECT_EQ(again.FindPosition("sh580001")->Held(), 1000);
+  EXPECT_EQ(again.FindPosition("sh580001")->pending, 300);
 }
 
 TEST_F(TradeFilesTest, PositionsFindTheirWarrantAndOutliveTheDayOnShow) {
@@ -200,6 +216,8 @@ TEST_F(TradeFilesTest, MalformedPositionsAreRefusedWhole) {
       {"price not a number", "[031001]\r\nSS = 1\r\nBP = abc\r\nBQ = 100"},
       {"zero price", "[031001]\r\nSS = 1\r\nBP = 0\r\nBQ = 100"},
       {"zero quantity", "[031001]\r\nSS = 1\r\nBP = 0.5\r\nBQ = 0"},
+      {"pending shares without their price", "[031001]\r\nSS = 1\r\nBP = 0.5\r\nBQ = 0\r\nOQ = 100"},
+      {"pending shares not a number", "[031001]\r\nSS = 1\r\nBP = 0.5\r\nBQ = 0\r\nOQ = x\r\nOP = 0.5"},
       {"time beyond 16 bits", "[031001]\r\nSS = 99999\r\nBP = 0.5\r\nBQ = 100"},
       {"strategy flag 2", "[031001]\r\nSS = 1\r\nBP = 0.5\r\nBQ = 100\r\nF1 = 2"},
       {"bad buy date", "[031001]\r\nSS = 1\r\nBP = 0.5\r\nBQ = 100\r\nBD = 2009-13-45"},

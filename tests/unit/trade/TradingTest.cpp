@@ -113,6 +113,24 @@ TEST_F(TradingTest, SellOfAPendingPositionRecordsNoProfit) {
   EXPECT_EQ(Held().quantity, 500);
 }
 
+// A further buy waits apart: the sell of the position sells the 1000 filled shares the broker
+// holds (not 2000) and books the profit on their own price, not on the new order's.
+TEST_F(TradingTest, AFurtherBuyWaitsApartAndProfitIsOnTheFilledAverage) {
+  EnterOrder(entry, book, Order(OrderSide::kBuy, "0.500", "1000", false));  // filled at 0.500
+  EnterOrder(entry, book, Order(OrderSide::kBuy, "0.600", "1000"));         // pending at 0.600
+  EXPECT_EQ(Held().state, PositionState::kHeld);
+  EXPECT_EQ(Held().quantity, 2000);
+  EXPECT_EQ(Held().pending, 1000);
+
+  Quote(0.530f, 4500);
+  ASSERT_EQ(RequestTrade({&warrant, OrderSide::kSell, true, 0.52f, 0}, book, entry, desk).result,
+            RequestResult::kDone);
+  EXPECT_EQ(entry.asked.back().quantityText, "1000");
+  EXPECT_EQ(Trades().back().profit, 30);  // (0.530 - 0.500) x 1000
+  EXPECT_EQ(Held().state, PositionState::kOrdered);
+  EXPECT_EQ(Held().quantity, 1000);
+}
+
 TEST_F(TradingTest, HoldingOverNightIsNeverNegative) {
   warrant.day = "2009-03-05";
   warrant.records.clear();

@@ -1,0 +1,176 @@
+#include "trade/AutoTrader.h"
+
+#include <algorithm>
+
+#include "market/HqData.h"
+#include "platform/Platform.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int kLot = 100;
+
+// Lets RequestTrade book without writing: the engine writes once the record carries its
+// condition, so the files never hold an automatic trade under a one-key condition.
+class HeldBackDesk : public TradeDesk {
+ public:
+  explicit HeldBackDesk(TradeDesk& desk) : desk_(desk) {}
+  void OpenPanel(const CHqSeries& warrant, OrderSide side, float price, int quantity) override {
+    desk_.OpenPanel(warrant, side, price, quantity);
+  }
+  void TradeBooked() override {}
+
+ private:
+  TradeDesk& desk_;
+};
+
+std::string Shares(const char* verb, int shares) { return std::string(verb) + std::to_string(shares) + "股"; }
+
+}  // namespace
+
+std::string AutoBuyText(int shares) { return Shares("自动买入", shares); }
+std::string AutoSellText(int shares) { return Shares("自动卖出", shares); }
+
+std::string AutoFailText(OrderSide side, int shares, const std::string& reason) {
+  return Shares(side == OrderSide::kBuy ? "自动买入" : "自动卖出", shares) + "失败:" +
+         (reason.empty() ? std::string("交易未能完成") : reason);
+}
+
+int AutoBuyQuantity(const AutoTradeOrders& orders, float price) {
+  long long shares = std::max(0, orders.buyQuantity);
+  if (orders.buyInYuan) shares = price > 0.00001f ? static_cast<long long>(orders.buyQuantity / price) : 0;
+  return static_cast<int>(std::min<long long>(shares / kLot * kLot, 999900));
+}
+
+int AutoSellQuantity(const AutoTradeOrders& orders, std::int32_t held) {
+  const long long scaled = static_cast<long long>(static_cast<double>(held) * orders.sellPercent);
+  return static_cast<int>(std::max<long long>(scaled / 10000 * kLot, kLot));
+}
+
+AutoTrader::AutoTrader(const WarningFirings& firings, TradeBook& book, TradeDesk& desk, AutoTradeHost& host)
+    : firings_(firings), book_(book), desk_(desk), host_(host), clock_(platform::MonotonicMs) {}
+
+bool AutoTrader::ProcessBatch(CHqData&, const std::vector<CHqSeries*>& warrants) {
+  const std::vector<WarningFiring>& fired = firings_.Firings();
+  for (CHqSeries* w : warrants) {
+    if (!w || !w->updated || (w->kind != kKindWarrant && w->kind != kKindSpecial)) continue;
+    const WarningFiring* signal = nullptr;
+    const WarningFiring* user = nullptr;
+    for (const WarningFiring& f : fired) {
+      if (f.warrant != w) continue;
+      (f.signalDirection != 0 ? signal : user) = &f;
+    }
+    Process(*w, signal, user);
+  }
+  return false;
+}
+
+// In the order of one update: the signal's trade, the fill, the strategy sell, the user
+// warning's trade; each sees the position the step before left.
+void AutoTrader::Process(CHqSeries& warrant, const WarningFiring* signal, const WarningFiring* user) {
+  const CHqRecord* quote = warrant.LastRecord();
+  if (!quote) return;
+  const std::int64_t now = clock_();
+  const bool trading = quote->tradeSec > 0;
+  const bool sellSignal = signal && signal->signalDirection < 0;
+
+  if (signal && trading && host_.AutoTradingOn()) TradeOn(warrant, *signal, now);
+
+  if (trading) {
+    if (TradeBook::Holding* h = book_.FindHolding(warrant.code);
+        h && h->position.ConfirmFill(quote->price, quote->tradeSec, warrant.day))
+      desk_.TradeBooked();
+  }
+
+  if (trading && host_.StrategySellOn()) {
+    TradeBook::Holding* h = book_.FindHolding(warrant.code);
+    if (h && h->position.state == PositionState::kHeld) {
+      Position& p = h->position;
+      const float rate = ProfitRate(quote->price, p.buyPrice);
+      const int reason = StrategyCheck(p, rate, sellSignal, host_.Strategy());
+      if (reason != kStrategyKeep) Sell(warrant, p.SellableQuantity(), StrategyCondition(reason), now);
+    }
+  }
+
+  if (user && trading && host_.AutoTradingOn()) TradeOn(warrant, *user, now);
+}
+
+void AutoTrader::TradeOn(CHqSeries& warrant, const WarningFiring& firing, std::int64_t now) {
+  if (firing.orders.buy) {
+    Buy(warrant, firing, now);
+    return;  // a warning that buys never sells in the same firing, even when it may not buy
+  }
+  if (!firing.orders.sell) return;
+  const TradeBook::Holding* h = book_.FindHolding(warrant.code);
+  if (!h || h->position.state != PositionState::kHeld) return;
+  Sell(warrant, AutoSellQuantity(firing.orders, h->position.Held()), firing.name, now);
+}
+
+void AutoTrader::Buy(CHqSeries& warrant, const WarningFiring& firing, std::int64_t now) {
+  const AutoTradeOrders& o = firing.orders;
+  TradeBook::Holding* found = book_.FindHolding(warrant.code);
+  const bool open = found && found->position.Open();
+  const std::int64_t last = found ? found->lastAutoBuyMs : kNoAutoBuyYet;
+  const bool allowed = o.rebuySeconds > 0 ? now - last > static_cast<std::int64_t>(o.rebuySeconds) * 1000 : !open;
+  if (!allowed) return;
+
+  const std::pair<std::string, std::string> key(firing.name, warrant.code);
+  const std::int64_t spacing =
+      o.rebuySeconds > 0 ? static_cast<std::int64_t>(o.rebuySeconds) * 1000 : kNoSpacingRetryMs;
+  if (const auto tried = buyTried_.find(key); tried != buyTried_.end() && now - tried->second < spacing) return;
+
+  const float price = warrant.LastRecord()->price;
+  const int quantity = AutoBuyQuantity(o, price);
+  // Too little money for a lot: nothing was tried, the next firing may try again.
+  if (quantity < kLot) return;
+  buyTried_[key] = now;
+  const RequestOutcome out = Request(warrant, OrderSide::kBuy, price * kAutoBuyPriceFactor, quantity);
+  if (out.result != RequestResult::kDone) {
+    host_.AutoTradeNotice(warrant, AutoFailText(OrderSide::kBuy, quantity, out.order.message), kAutoFailColour);
+    return;
+  }
+  TradeBook::Holding& h = book_.HoldingOf(warrant.code);
+  if (!o.buyThenStrategy) h.position.strategy = false;
+  h.lastAutoBuyMs = now;
+  std::vector<TradeRecord>& trades = book_.TradesOf(warrant.day);
+  if (!trades.empty()) trades.back().condition = firing.name;
+  host_.AutoTradeNotice(warrant, AutoBuyText(quantity), kAutoBuyColour);
+  desk_.TradeBooked();
+}
+
+bool AutoTrader::Sell(CHqSeries& warrant, int quantity, const std::string& condition, std::int64_t now) {
+  if (const auto failed = sellFailed_.find(warrant.code);
+      failed != sellFailed_.end() && now - failed->second < kFailedSellPauseMs)
+    return false;
+  const RequestOutcome out =
+      Request(warrant, OrderSide::kSell, warrant.LastRecord()->price * kAutoSellPriceFactor, quantity);
+  if (out.result != RequestResult::kDone) {
+    // A quantity below a lot never reached the broker: nothing failed.
+    if (quantity >= kLot) {
+      sellFailed_[warrant.code] = now;
+      host_.AutoTradeNotice(warrant, AutoFailText(OrderSide::kSell, quantity, out.order.message), kAutoFailColour);
+    }
+    return false;
+  }
+  sellFailed_.erase(warrant.code);
+  std::vector<TradeRecord>& trades = book_.TradesOf(warrant.day);
+  if (!trades.empty()) trades.back().condition = condition;
+  host_.AutoTradeNotice(warrant, AutoSellText(quantity), kAutoSellColour);
+  desk_.TradeBooked();
+  return true;
+}
+
+RequestOutcome AutoTrader::Request(CHqSeries& warrant, OrderSide side, float price, int quantity) {
+  TradeRequest request;
+  request.warrant = &warrant;
+  request.side = side;
+  request.direct = true;
+  request.price = price;
+  request.quantity = quantity;
+  request.automatic = true;
+  HeldBackDesk desk(desk_);
+  return RequestTrade(request, book_, host_.Entry(), desk);
+}
+
+}  // namespace kv

@@ -1,0 +1,172 @@
+# Automatic trading of the real kvex.exe with the real kvex-station and the broker stand-in
+# kvbroker.exe: with a user warning that buys 1000 shares automatically (ini\warn.cfg) and the
+# "普通下单" order settings, the user switches automatic trading on through the switches menu and
+# agrees to its terms; the station trades a warrant, the warning fires, and the broker's log shows
+# the automatic buy typed into it; the warning window lists "自动买入1000股"; the trade (with the
+# warning's name as its condition) and the pending position are on disk at once, so a kill -9 right
+# after the trade loses neither: the restarted client has them, sees the buy filled once the market
+# moves, writes the fill at once and keeps both through its close.
+# shellcheck shell=bash
+set -euo pipefail
+source "$KV_E2E_DIR/lib.sh"
+
+source "$KV_E2E_DIR/station.sh"
+if (exec 3<>/dev/tcp/127.0.0.1/7381) 2>/dev/null; then
+  fail "the login port 7381 is taken by another program"
+  finish
+fi
+make_app
+
+account=trader06
+password=auto5678
+start_station "$account" "$password" --stations 1 --speed 10 --start 10:00 --warrants 40
+kvex_pid=
+broker_pid=
+cleanup() {
+  [ -n "$kvex_pid" ] && kill "$kvex_pid" 2>/dev/null
+  [ -n "$broker_pid" ] && kill "$broker_pid" 2>/dev/null
+  kill "$station_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+station_name=岚翎模拟主站一
+{
+  printf '[CtrlData]\r\n'
+  printf 'ComboBox1131 = %s\r\n' "$account"
+  printf 'Button1274 = 1\r\nButton1254 = 1\r\n'
+  printf 'Edit1255 = %s\r\n' "$(printf '%s' "$password" | base64)"
+} >"$app/ini/146.frm"
+{ printf '[CtrlData]\r\n'; printf 'Edit1356 = %s\r\n' "$(gbk "$station_name")"; } >"$app/ini/209.frm"
+steps() {  # first key
+  local n=1 step
+  for step in "key $1" "delay 400" "input 0" "delay 700" "input 1" "key 13" "delay 200" "input 2" "key 13" \
+    "input 3" "delay 400" "key 13" "delay 700" "key 13"; do
+    printf 'STEP_%d = %s\r\n' "$n" "$step"
+    n=$((n + 1))
+  done
+}
+{
+  printf '[SOFT]\r\nTITLE = %s\r\nRETURN = 0\r\nAFTER = 1\r\n\r\n[BUY]\r\n' "$(gbk 网上交易)"
+  steps 112
+  printf '\r\n[SEL]\r\n'
+  steps 113
+} >"$app/ini/trade.cfg"
+# A warning that holds on every update (change above -100 %) and buys 1000 shares while nothing is
+# held; the system warnings are added in front of it by the client.
+printf '[W1]\r\nNAME = KVAUTO\r\nC1_UD = 1\r\nC1_RS = -1\r\nCL_WN = 16711935\r\nAB_UD = 1\r\nAB_F1 = 1\r\nAB_QT = 1000\r\nAB_UN = 0\r\nAB_MN = 0\r\n' \
+  >"$app/ini/warn.cfg"
+
+(cd "$KV_OUT" && exec "${WINE_RUN[@]}" "$KV_KVBROKER" --log broker.log --x 700 --y 500) &
+broker_pid=$!
+broker_started() { [ -f "$KV_OUT/broker.log" ] && grep -aq '^START' "$KV_OUT/broker.log"; }
+wait_until 300 broker_started || fail "the broker stand-in did not start"
+
+main_caption="岚翎权证 - $station_name - 岚翎帐户:测试用户"
+list_caption="行情列表 - ESC键切换显示/隐藏"
+main=
+quotes=
+list=
+start_client() {
+  (cd "$app" && exec "${WINE_RUN[@]}" kvex.exe) &
+  kvex_pid=$!
+  main=$(drv find "$main_caption" '#32770' 120000) || true
+  [ -n "$main" ] || { fail "the main window did not come up"; screenshot no-main-window; finish; }
+  quotes=$(drv find "$list_caption" '#32770' 30000) || true
+  [ -n "$quotes" ] || { fail "the quote list window did not come up"; finish; }
+  local history
+  if history=$(drv find "岚翎权证 - 升级历史" '#32770' 5000); then
+    drv click "$history" 2 >/dev/null || true
+  fi
+  local ll lt lr
+  list=$(drv children "$quotes" | awk -F'\t' '$2 == "SysListView32" { print $3; exit }')
+  read -r ll lt lr _ <<<"$(drv rect "$list")"
+  rows_shown() { colours_in "$ll" $((lt + 20)) $((lr - ll)) 120 | has_colour red; }
+  wait_until 100 rows_shown || fail "no quote rows after the login"
+}
+text_of() { drv get-text "$1" "$2" | utf8; }
+
+start_client
+station_command "pause"
+drv key "$list" 0 0x24 >/dev/null  # Home: the first row
+code=$(drv get-text "$main" 1202 | tr -d '\n')
+[ -n "$code" ] || { fail "no current warrant"; finish; }
+expect_eq "automatic trading is off at the start" "全自动已关" "$(text_of "$main" 1223)"
+
+# ---- The switches menu's "自动交易&Q" asks for agreement; Yes switches it on ----------------------
+# The menu and the question are modal: the click answers once they have gone.
+drv focus "$main" >/dev/null || true
+drv click "$main" 1368 >/dev/null 2>&1 &
+menu_open() { drv tree | utf8 | grep -q 'class=#32768 visible=1'; }
+wait_until 50 menu_open || { fail "the switches menu did not open"; screenshot no-menu; finish; }
+xdotool key --clearmodifiers q
+terms=$(drv find "岚翎权证自动交易功能使用协议" '#32770' 10000) || true
+[ -n "$terms" ] || { fail "automatic trading asked for no agreement"; screenshot no-terms; finish; }
+screenshot terms
+drv get-text "$terms" 65535 | utf8 | grep -q "F1、F2" || fail "the terms do not ask for working one-key trading"
+drv click "$terms" 6 >/dev/null 2>&1 || fail "could not answer Yes"
+auto_on() { [ "$(text_of "$main" 1223)" == "全自动已开" ]; }
+wait_until 50 auto_on || fail "automatic trading did not switch on ($(text_of "$main" 1223))"
+
+# ---- The station trades the warrant: the warning fires and buys ---------------------------------
+reply=$(station_command "quote $code")
+read -r last up <<<"$(sed -n 's/.* last \([0-9.]*\) close [0-9.]* down [0-9.]* up \([0-9.]*\).*/\1 \2/p' <<<"$reply")"
+[ -n "$last" ] || { fail "no quote for $code: $reply"; finish; }
+price=$(awk -v l="$last" -v u="$up" 'BEGIN { p = l + 0.002; if (p > u) p = u; printf "%.3f", p }')
+placed() { grep -aq '^ORDER' "$KV_OUT/broker.log"; }
+# The warning may have fired just before the market was paused, and fires again only 20 s after
+# that: the station trades the warrant every few seconds, between two prices, until it has.
+trades=0
+trade_until_placed() {
+  placed && return 0
+  if ((trades % 30 == 0)); then
+    if ((trades / 30 % 2 == 0)); then station_command "price $code $price"; else station_command "price $code $last"; fi
+  fi
+  trades=$((trades + 1))
+  return 1
+}
+wait_until 600 trade_until_placed || { fail "the warning placed no order in the broker"; screenshot no-order; finish; }
+order=$(tr -d '\r' <"$KV_OUT/broker.log" | grep -a '^ORDER' | head -n 1)
+echo "broker: $order"
+grep -qE "^ORDER side=buy code=${code:2} price=[0-9]+\.[0-9]{3} quantity=1000\$" <<<"$order" ||
+  fail "the order is not a buy of 1000 $code: $order"
+ordered_price=$(sed -n 's/.* price=\([0-9.]*\) .*/\1/p' <<<"$order")
+awk -v o="$ordered_price" -v p="$price" -v l="$last" 'BEGIN {
+  exit ((o > p * 1.015 && o < p * 1.025) || (o > l * 1.015 && o < l * 1.025)) ? 0 : 1 }' ||
+  fail "the automatic buy's limit $ordered_price is not two per cent above the traded price"
+audit() { [ -f "$app/db/orders.log" ] && utf8 <"$app/db/orders.log" | grep -q "买入(自动)	${code:2}	$ordered_price	1000	.*结果0"; }
+wait_until 50 audit || fail "no audit line of the automatic order"
+
+trade_written() { [ -f "$app/db/tradelist.dat" ] && utf8 <"$app/db/tradelist.dat" | grep -q " ${code:2} .* 1 KVAUTO "; }
+wait_until 50 trade_written || fail "the automatic trade was not written at once: $(utf8 <"$app/db/tradelist.dat" 2>/dev/null)"
+position_written() { grep -aq "^\[${code:2}\]" "$app/db/tradepts.dat" 2>/dev/null; }
+wait_until 50 position_written || fail "the pending position was not written at once"
+# The warning window's newest line is the buy notice, its text (from x + 63) in pure red.
+warn=$(drv children "$quotes" | awk -F'\t' '$2 == "#32770" { print $3; exit }')
+lines=$(drv children "$warn" | awk -F'\t' '$1 == 1302 { print $3 }')
+read -r wl wt _ _ <<<"$(drv rect "$lines")"
+noted() {
+  colours_in $((wl + 63)) $((wt + 1)) 80 14 | awk -F, '$1 >= 230 && $2 <= 40 && $3 <= 40 { f = 1 } END { exit !f }'
+}
+wait_until 50 noted || fail "the warning window's newest line is not a red buy notice"
+screenshot automatic-buy
+
+# ---- kill -9 right after the trade --------------------------------------------------------------
+kill -9 "$kvex_pid"
+drv wait-gone "$main" 20000 >/dev/null || fail "the killed client's window stayed"
+kvex_pid=
+tr -d '\r' <"$app/db/tradepts.dat" | grep -q '^OQ = 1000$' || fail "tradepts.dat lacks the 1000 pending shares"
+
+# ---- The restart has the trade and the position; the fill is written at once ----------------------
+start_client
+screenshot restarted
+station_command "resume"
+filled() { tr -d '\r' <"$app/db/tradepts.dat" | grep -q '^BQ = 1000$'; }
+wait_until 300 filled || fail "the restarted client did not write the fill of the pending buy"
+station_command "pause"
+kvex_gone() { ! kill -0 "$kvex_pid" 2>/dev/null; }
+quit_client "$main_caption" || true
+wait_until 300 kvex_gone || fail "the client did not end"
+kvex_pid=
+utf8 <"$app/db/tradelist.dat" | grep -q " ${code:2} .* 1 KVAUTO " || fail "the close lost the automatic trade"
+grep -aq "^\[${code:2}\]" "$app/db/tradepts.dat" || fail "the close lost the position"
+finish
