@@ -207,7 +207,7 @@ struct WarrantInfo {
   double lastTradingDay = 0;  // not shown
   double exerciseStart = 0;
   double exerciseEnd = 0;
-  std::vector<ChartLine> lines;  // drawn on its chart, in drawing order; kept for the session
+  std::vector<ChartLine> lines;  // drawn on its chart, in drawing order; kept in db\linelist.dat
 
   static constexpr int kWireSize = 120;
 };

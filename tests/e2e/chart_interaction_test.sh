@@ -3,9 +3,9 @@
 # time and the price; a click on the average line's legend box hides that line; dragging pane 2's
 # top border changes its height and the new share is kept in ini\102.frm at exit; Left in browse
 # mode moves the cross-hair one record back (the quote list then shows that moment); a line drawn
-# with "画线" shows as a dotted yellow line and "删线" takes it away; F10 opens the warrant
-# information window at the selected warrant; the quote board and the deal list fill and change
-# with the pushes.
+# with "画线" shows as a dotted yellow line and is kept in db\linelist.dat, "删线" takes it away
+# from both; F10 opens the warrant information window at the selected warrant; the quote board
+# and the deal list fill and change with the pushes.
 # shellcheck shell=bash
 set -euo pipefail
 source "$KV_E2E_DIR/lib.sh"
@@ -115,9 +115,11 @@ expect_eq "均线 switch follows the legend" 0 "$(drv get-check "$main" 1170)"
 screenshot legend-off
 
 # ---- Browse mode: Left ---------------------------------------------------------------------------------
-grey_column() {  # file: the x of the cross-hair's vertical line in pane 4
-  convert "$KV_OUT/$1.bmp" -crop "$((right - left))x1+$left+$((pane4_top + 20))" +repage -depth 8 txt:- |
-    awk -F'[,:]' -v l="$left" '/\(128,128,128\)/ { print $1 + l; exit }'
+grey_column() {  # file: the x of the cross-hair's vertical line: the column of pane 4 greyest over
+  # 40 rows, since the market's own lines cross it here and there
+  convert "$KV_OUT/$1.bmp" -crop "$((right - left))x40+$left+$((pane4_top + 20))" +repage -depth 8 txt:- |
+    awk -F'[,:]' -v l="$left" '/\(128,128,128\)/ { n[$1]++ }
+      END { for (x in n) if (n[x] > best) { best = n[x]; at = x } if (best >= 20) print at + l }'
 }
 list_caption="行情列表 - ESC键切换显示/隐藏"
 drv focus "$main" >/dev/null || true
@@ -168,9 +170,15 @@ line_shown() { plot_has line-1 255,255,0; }
 wait_until 50 line_shown && echo "ok: the drawn line shows" || fail "no yellow line after drawing"
 expect_eq "画线 released after the line" 0 "$(drv get-check "$main" 1369)"
 screenshot line-drawn
+line_records() { grep -ac '^L [0-9-]* [0-9]* [0-9.]* [0-9-]* [0-9]* [0-9.]* 0.000' "$app/db/linelist.dat" 2>/dev/null || true; }
+line_kept() { [ "$(line_records)" = 1 ]; }
+wait_until 50 line_kept && echo "ok: the line is kept in db\\linelist.dat" ||
+  fail "db\\linelist.dat holds $(line_records) line records after drawing one"
 drv click "$main" 1377 >/dev/null
 line_gone() { ! plot_has line-2 255,255,0; }
 wait_until 50 line_gone && echo "ok: 删线 removed the line" || fail "the line is still drawn after 删线"
+no_line_kept() { [ "$(line_records)" = 0 ]; }
+wait_until 50 no_line_kept || fail "db\\linelist.dat still holds a line after 删线"
 
 # ---- The quote board and the deal list -----------------------------------------------------------------
 # Taken from the X screen: under Wine the list box is not seen through the desktop's DC.

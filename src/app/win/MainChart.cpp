@@ -6,6 +6,7 @@
 
 #include "dialogs/trade.h"
 #include "display/win/WarrantInfoDlg.h"
+#include "feed/LineList.h"
 
 namespace kv {
 
@@ -40,10 +41,25 @@ void CMainDlg::ConnectChart() {
   };
   chart_->onTradeAt = [this](float price) { ChartTrade(price); };
   chart_->onLineMode = [this](bool on) { SetCheck(IDC_MAIN_DRAW_LINE, on ? BST_CHECKED : BST_UNCHECKED); };
+  chart_->onLinesChanged = [this] { SaveDrawnLines(); };
   board_.onPick = [this](const BoardPick& pick) { BoardTrade(pick); };
   board_.onRightClick = [this] {
     if (panel_ && panel_->Shown()) SendMessageA(panel_->Hwnd(), WM_COMMAND, IDCANCEL, 0);
   };
+}
+
+// The lines drawn on the charts are kept with the trade files: read once the days are loaded, and
+// written whenever one is drawn, moved or deleted, so a crash keeps them.
+void CMainDlg::LoadDrawnLines() {
+  if (session_.store.days.empty() || !session_.store.dayOnShow) return;
+  LoadLineList(session_.paths.folder, session_.store.days.back()->dateText, session_.store.catalogue);
+}
+
+void CMainDlg::SaveDrawnLines() {
+  if (!session_.store.dayOnShow) return;
+  std::string error;
+  if (!SaveLineList(session_.paths.folder, session_.store.catalogue, &error))
+    MessageBoxA(Hwnd(), ("画线记录无法保存：" + error).c_str(), kMessageCaption, MB_OK | MB_ICONWARNING);
 }
 
 void CMainDlg::RefreshSidePanel() {

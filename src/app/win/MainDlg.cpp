@@ -146,6 +146,7 @@ BOOL CMainDlg::OnInitDialog() {
   tray_.Create(Hwnd(), kMsgTray, kTrayTip, TrayPicture(TrayIcon::kNormal), kTrayIconId);
   list_.SetCurrentCode(GetItemText(IDC_MAIN_CODE));
   Apply(live_->SelectDay(0));
+  LoadDrawnLines();
   LoadTradeFiles();
 
   const std::string error = live_->Open(PushSetupOf(session_));
@@ -606,6 +607,7 @@ void CMainDlg::OnClose() {
 }
 
 void CMainDlg::OnDestroy() {
+  SaveDrawnLines();
   SaveWarningLines();
   // Closing the session frees the day tables: the trade files are written from them first.
   SaveTradeFiles(true);

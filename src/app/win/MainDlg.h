@@ -172,6 +172,8 @@ class CMainDlg : public CSkinDialog,
   // The trade files: read once the day on show is set; positions and trades written whenever
   // they change, everything when the window goes.
   void LoadTradeFiles();
+  void LoadDrawnLines();
+  void SaveDrawnLines();
   void SaveTradeFiles(bool withTicks);
   void ShowDeals();
 

@@ -438,21 +438,29 @@ void CChartWnd::OnLeftUp() {
   std::vector<ChartLine>* lines = Lines();
   const int state = editor_.State();
   if (state == kLineDragging) {
-    if (lines) editor_.Release(model_, *lines);
+    const bool made = lines && editor_.Release(model_, *lines);
     CancelLine();
     Redraw();
+    if (made) LinesChanged();
   } else if (state == kLineMoving) {
     if (lines) editor_.Release(model_, *lines);
     Redraw();
+    LinesChanged();
   }
+}
+
+void CChartWnd::LinesChanged() {
+  if (onLinesChanged) onLinesChanged();
 }
 
 void CChartWnd::OnRightDown(ChartPoint p) {
   if (WarrantCode().empty()) return;
   if (editor_.State() != kLineIdle && CancelLine()) return;
   if (hovered_.line >= 0) {
-    if (std::vector<ChartLine>* lines = Lines(); lines && hovered_.line < static_cast<int>(lines->size()))
+    if (std::vector<ChartLine>* lines = Lines(); lines && hovered_.line < static_cast<int>(lines->size())) {
       lines->erase(lines->begin() + hovered_.line);
+      LinesChanged();
+    }
     Redraw();
     return;
   }
@@ -493,8 +501,11 @@ bool CChartWnd::CancelLine() {
 }
 
 void CChartWnd::DeleteAllLines() {
-  if (std::vector<ChartLine>* lines = Lines()) lines->clear();
+  std::vector<ChartLine>* lines = Lines();
+  const bool had = lines && !lines->empty();
+  if (lines) lines->clear();
   Redraw();
+  if (had) LinesChanged();
 }
 
 bool CChartWnd::OnKey(UINT vk, bool ctrl) {

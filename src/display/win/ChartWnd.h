@@ -95,6 +95,8 @@ class CChartWnd {
   std::function<void(float price)> onTradeAt;
   // The line drawing mode went on or off: the main window's button follows.
   std::function<void(bool on)> onLineMode;
+  // A line was drawn, moved or deleted: the lines are to be kept.
+  std::function<void()> onLinesChanged;
 
   // Rebuilds the model and the off-screen picture and invalidates the window; nothing while the
   // window has no area.
@@ -128,6 +130,7 @@ class CChartWnd {
   void ShowBuyPointMenu(ChartPoint p);
   void Browse(ChartPoint p);
   void NotifyMoved();
+  void LinesChanged();
   void InvertRubberLine();
   void ToggleEndSquares(const HoveredLine& h);
   std::vector<ChartLine>* Lines();
