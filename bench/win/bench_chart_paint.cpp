@@ -142,7 +142,7 @@ int Run(int rounds, int perRound) {
   HDC floorDc = floorBitmap.Dc();
   gdi::Pen pen = gdi::MakePen(PS_SOLID, 1, RGB(255, 255, 255));
   gdi::Brush brush = gdi::MakeSolidBrush(RGB(82, 255, 255));
-  gdi::Font font = MakeQuoteFont();
+  gdi::Font font = gdi::MakeArialFont();
   gdi::SelectGuard penSel(floorDc, pen.Get());
   gdi::SelectGuard fontSel(floorDc, font.Get());
   SetBkMode(floorDc, TRANSPARENT);

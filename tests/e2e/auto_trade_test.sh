@@ -61,31 +61,9 @@ broker_pid=$!
 broker_started() { [ -f "$KV_OUT/broker.log" ] && grep -aq '^START' "$KV_OUT/broker.log"; }
 wait_until 300 broker_started || fail "the broker stand-in did not start"
 
-main_caption="岚翎权证 - $station_name - 岚翎帐户:测试用户"
-list_caption="行情列表 - ESC键切换显示/隐藏"
-main=
-quotes=
-list=
-start_client() {
-  (cd "$app" && exec "${WINE_RUN[@]}" kvex.exe) &
-  kvex_pid=$!
-  main=$(drv find "$main_caption" '#32770' 120000) || true
-  [ -n "$main" ] || { fail "the main window did not come up"; screenshot no-main-window; finish; }
-  quotes=$(drv find "$list_caption" '#32770' 30000) || true
-  [ -n "$quotes" ] || { fail "the quote list window did not come up"; finish; }
-  local history
-  if history=$(drv find "岚翎权证 - 升级历史" '#32770' 5000); then
-    drv click "$history" 2 >/dev/null || true
-  fi
-  local ll lt lr
-  list=$(drv children "$quotes" | awk -F'\t' '$2 == "SysListView32" { print $3; exit }')
-  read -r ll lt lr _ <<<"$(drv rect "$list")"
-  rows_shown() { colours_in "$ll" $((lt + 20)) $((lr - ll)) 120 | has_colour red; }
-  wait_until 100 rows_shown || fail "no quote rows after the login"
-}
 text_of() { drv get-text "$1" "$2" | utf8; }
 
-start_client
+start_client quotes 5000
 station_command "pause"
 drv key "$list" 0 0x24 >/dev/null  # Home: the first row
 code=$(drv get-text "$main" 1202 | tr -d '\n')
@@ -157,7 +135,7 @@ kvex_pid=
 tr -d '\r' <"$app/db/tradepts.dat" | grep -q '^OQ = 1000$' || fail "tradepts.dat lacks the 1000 pending shares"
 
 # ---- The restart has the trade and the position; the fill is written at once ----------------------
-start_client
+start_client quotes 5000
 screenshot restarted
 station_command "resume"
 filled() { tr -d '\r' <"$app/db/tradepts.dat" | grep -q '^BQ = 1000$'; }

@@ -26,14 +26,7 @@ trap cleanup EXIT
 
 write_auto_login "$account" "$password"
 
-(cd "$app" && exec "${WINE_RUN[@]}" kvex.exe) &
-kvex_pid=$!
-main_caption="岚翎权证 - $station_name - 岚翎帐户:测试用户"
-main=$(drv find "$main_caption" '#32770' 120000) || true
-[ -n "$main" ] || { fail "the main window did not come up"; screenshot no-main-window; finish; }
-if history=$(drv find "岚翎权证 - 升级历史" '#32770' 10000); then
-  drv click "$history" 2 >/dev/null || true
-fi
+start_client
 chart=$(drv children "$main" | awk -F'\t' '$1 == 2002 { print $3 }')
 [ -n "$chart" ] || { fail "the main window has no chart (child 2002)"; finish; }
 # The quote list window stays above the main window: out of the way of the screenshots.

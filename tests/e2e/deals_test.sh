@@ -37,27 +37,6 @@ old_section=$'[2026-01-05]\r\n3000 580009 旧权证 1 一键交易买入 0.400 5
   printf '7300 580001 甲权证 2 放量,突破 0.530 1000 18 3.52 4600'
 } | iconv -f UTF-8 -t GBK >"$app/db/tradelist.dat"
 
-main_caption="岚翎权证 - $station_name - 岚翎帐户:测试用户"
-list_caption="行情列表 - ESC键切换显示/隐藏"
-main=
-quotes=
-start_client() {
-  (cd "$app" && exec "${WINE_RUN[@]}" kvex.exe) &
-  kvex_pid=$!
-  main=$(drv find "$main_caption" '#32770' 120000) || true
-  [ -n "$main" ] || { fail "the main window did not come up"; screenshot no-main-window; finish; }
-  quotes=$(drv find "$list_caption" '#32770' 30000) || true
-  [ -n "$quotes" ] || { fail "the quote list window did not come up"; finish; }
-  local history
-  if history=$(drv find "岚翎权证 - 升级历史" '#32770' 5000); then
-    drv click "$history" 2 >/dev/null || true
-  fi
-  local list ll lt lr
-  list=$(drv children "$quotes" | awk -F'\t' '$2 == "SysListView32" { print $3; exit }')
-  read -r ll lt lr _ <<<"$(drv rect "$list")"
-  rows_shown() { colours_in "$ll" $((lt + 20)) $((lr - ll)) 120 | has_colour red; }
-  wait_until 100 rows_shown || fail "no quote rows after the login"
-}
 
 panel=
 find_panel() {  # face: 买入 or 卖出
@@ -69,7 +48,7 @@ panel_gone() { ! drv tree | utf8 | grep -q 'class=#32770 visible=1 .*text=" \(�
 text_of() { drv get-text "$1" "$2" | utf8; }
 
 # ---- "补" books a held position; kill -9 right after it ----------------------------------------------
-start_client
+start_client quotes 5000
 station_command "pause"
 drv focus "$main" >/dev/null || true
 code=$(drv get-text "$main" 1202 | tr -d '\n')
@@ -87,7 +66,7 @@ kvex_pid=
 grep -aq "^BQ = $quantity" "$app/db/tradepts.dat" || fail "tradepts.dat lacks the quantity $quantity"
 
 # ---- The restart has the position --------------------------------------------------------------------
-start_client
+start_client quotes 5000
 drv focus "$main" >/dev/null || true
 code_again=$(drv get-text "$main" 1202 | tr -d '\n')
 expect_eq "the same current warrant" "$code" "$code_again"

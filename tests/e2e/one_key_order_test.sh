@@ -45,21 +45,7 @@ broker_pid=$!
 broker_started() { [ -f "$KV_OUT/broker.log" ] && grep -aq '^START' "$KV_OUT/broker.log"; }
 wait_until 300 broker_started || fail "the broker stand-in did not start"
 
-(cd "$app" && exec "${WINE_RUN[@]}" kvex.exe) &
-kvex_pid=$!
-main_caption="岚翎权证 - $station_name - 岚翎帐户:测试用户"
-list_caption="行情列表 - ESC键切换显示/隐藏"
-main=$(drv find "$main_caption" '#32770' 120000) || true
-[ -n "$main" ] || { fail "the main window did not come up"; screenshot no-main-window; finish; }
-quotes=$(drv find "$list_caption" '#32770' 30000) || true
-[ -n "$quotes" ] || { fail "the quote list window did not come up"; finish; }
-if history=$(drv find "岚翎权证 - 升级历史" '#32770' 10000); then
-  drv click "$history" 2 >/dev/null || true
-fi
-list=$(drv children "$quotes" | awk -F'\t' '$2 == "SysListView32" { print $3; exit }')
-read -r ll lt lr _ <<<"$(drv rect "$list")"
-rows_shown() { colours_in "$ll" $((lt + 20)) $((lr - ll)) 120 | has_colour red; }
-wait_until 100 rows_shown || fail "no quote rows after the login"
+start_client quotes
 station_command "pause"
 
 panel=

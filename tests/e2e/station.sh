@@ -41,6 +41,33 @@ write_auto_login() {  # account password
   { printf '[CtrlData]\r\n'; printf 'Edit1356 = %s\r\n' "$(gbk "$station_name")"; } >"$app/ini/209.frm"
 }
 
+# Starts kvex.exe in $app as the user write_auto_login set up and waits for its main window (sets
+# kvex_pid, main_caption and main). With "quotes" it waits for the quote list too (quotes, and list
+# its list control) and then for rows of quotes in it. The update history a first start shows is
+# closed; history_ms is how long to look for it.
+start_client() {  # [quotes] [history_ms]
+  local history
+  main_caption="岚翎权证 - $station_name - 岚翎帐户:测试用户"
+  (cd "$app" && exec "${WINE_RUN[@]}" kvex.exe) &
+  kvex_pid=$!
+  main=$(drv find "$main_caption" '#32770' 120000) || true
+  [ -n "$main" ] || { fail "the main window did not come up"; screenshot no-main-window; finish; }
+  if [ "${1:-}" = quotes ]; then
+    quotes=$(drv find "行情列表 - ESC键切换显示/隐藏" '#32770' 30000) || true
+    [ -n "$quotes" ] || { fail "the quote list window did not come up"; finish; }
+  fi
+  if history=$(drv find "岚翎权证 - 升级历史" '#32770' "${2:-10000}"); then
+    drv click "$history" 2 >/dev/null || true
+  fi
+  if [ "${1:-}" = quotes ]; then
+    local ll lt lr
+    list=$(drv children "$quotes" | awk -F'\t' '$2 == "SysListView32" { print $3; exit }')
+    read -r ll lt lr _ <<<"$(drv rect "$list")"
+    rows_shown() { colours_in "$ll" $((lt + 20)) $((lr - ll)) 120 | has_colour red; }
+    wait_until 100 rows_shown || fail "no quote rows after the login"
+  fi
+}
+
 # Starts the station for one account (display name 测试用户) with free data, push and control
 # ports and the options given; sets station_pid and control_port. The caller stops it on exit.
 start_station() {  # account password [options...]

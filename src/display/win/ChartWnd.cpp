@@ -45,7 +45,7 @@ bool RegisterChartClass(HINSTANCE instance, WNDPROC proc) {
 
 // ---- Painter ------------------------------------------------------------------------------------
 
-ChartPainter::ChartPainter() : font_(MakeQuoteFont()) {}
+ChartPainter::ChartPainter() : font_(gdi::MakeArialFont()) {}
 
 HPEN ChartPainter::PenOf(Colour colour, int width, PenStyle style) {
   for (auto& [key, pen] : pens_)

@@ -6,7 +6,7 @@
 
 namespace kv {
 
-CDealListCtrl::CDealListCtrl() : font_(MakeQuoteFont()) {}
+CDealListCtrl::CDealListCtrl() : font_(gdi::MakeArialFont()) {}
 
 void CDealListCtrl::SetRows(std::vector<BoardRow> rows) {
   rows_ = std::move(rows);

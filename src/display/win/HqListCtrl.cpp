@@ -28,7 +28,7 @@ CHqListCtrl::CHqListCtrl(HqListModel& model, HqListHost& host) : model_(model), 
 
 void CHqListCtrl::Open() {
   if (!Hwnd()) return;
-  font_ = MakeQuoteFont();
+  font_ = gdi::MakeArialFont();
   Setup(font_.Get(), kRowHeight);
   for (int c = 0; c < HqListModel::kColumnCount; ++c) {
     const HqListModel::ColumnInfo& info = HqListModel::ColumnAt(c);

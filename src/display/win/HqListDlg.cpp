@@ -66,7 +66,7 @@ BOOL CHqListDlg::OnInitDialog() {
   model_.SetUntickedCodes(GetItemText(IDC_HQLIST_UNTICKED));
   ApplyOptions();
 
-  headerFont_ = MakeQuoteFont();
+  headerFont_ = gdi::MakeArialFont();
   for (int id : kOptionIds) PlainLook(Item(id));
   list_.Attach(Hwnd(), IDC_HQLIST_LIST);
   list_.Open();

@@ -12,16 +12,6 @@ void FillBox(HDC dc, int left, int top, int right, int bottom, COLORREF colour) 
 
 }  // namespace
 
-gdi::Font MakeQuoteFont() {
-  LOGFONTA lf{};
-  lf.lfHeight = -12;
-  lf.lfWeight = FW_NORMAL;
-  lf.lfCharSet = DEFAULT_CHARSET;
-  lf.lfQuality = DEFAULT_QUALITY;
-  lstrcpynA(lf.lfFaceName, "Arial", LF_FACESIZE);
-  return gdi::MakeFont(lf);
-}
-
 void DrawArrow(HDC dc, int x, int top, Arrow arrow) {
   if (arrow == Arrow::kNone) return;
   const COLORREF colour = ArrowColour(arrow);

@@ -11,9 +11,6 @@
 
 namespace kv {
 
-// Arial, 12 pixels high.
-gdi::Font MakeQuoteFont();
-
 // Height of an arrow: a shaft of 10 pixels and a head of 3.
 constexpr int kArrowHeight = 13;
 // A 3-pixel-wide shaft starting at x, its head one pixel wider on each side, spanning top to

@@ -9,18 +9,9 @@ constexpr int kLineTops[3] = {2, 16, 30};
 constexpr int kLineHeight = 12;
 constexpr int kInset = 3;
 
-gdi::Font MakeReadOutFont() {
-  LOGFONTA lf{};
-  lf.lfHeight = -12;
-  lf.lfWeight = FW_NORMAL;
-  lf.lfCharSet = DEFAULT_CHARSET;
-  lstrcpynA(lf.lfFaceName, "Arial", LF_FACESIZE);
-  return gdi::MakeFont(lf);
-}
-
 }  // namespace
 
-CReadOutWnd::CReadOutWnd() : font_(MakeReadOutFont()), back_(gdi::MakeSolidBrush(kReadOutBack)) {}
+CReadOutWnd::CReadOutWnd() : font_(gdi::MakeArialFont()), back_(gdi::MakeSolidBrush(kReadOutBack)) {}
 
 CReadOutWnd::~CReadOutWnd() {
   if (hwnd_) DestroyWindow(hwnd_);

@@ -4,7 +4,7 @@
 
 namespace kv {
 
-CTimeBsListBox::CTimeBsListBox() : font_(MakeQuoteFont()) {}
+CTimeBsListBox::CTimeBsListBox() : font_(gdi::MakeArialFont()) {}
 
 void CTimeBsListBox::SetRows(std::vector<TickRow> rows) {
   rows_ = std::move(rows);

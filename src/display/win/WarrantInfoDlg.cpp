@@ -21,7 +21,7 @@ int FormatOf(int align) {
 }  // namespace
 
 CWarrantInfoDlg::CWarrantInfoDlg(const std::vector<WarrantInfo>& catalogue, std::string code, HWND parent)
-    : CSkinDialog(IDD_WARRANT_INFO, parent), catalogue_(catalogue), code_(std::move(code)), font_(MakeQuoteFont()) {}
+    : CSkinDialog(IDD_WARRANT_INFO, parent), catalogue_(catalogue), code_(std::move(code)), font_(gdi::MakeArialFont()) {}
 
 BOOL CWarrantInfoDlg::OnInitDialog() {
   HWND list = Item(IDC_INFO_LIST);

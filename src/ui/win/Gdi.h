@@ -46,6 +46,15 @@ using Region = Object<HRGN>;
 inline Pen MakePen(int style, int width, COLORREF colour) { return Pen(CreatePen(style, width, colour)); }
 inline Brush MakeSolidBrush(COLORREF colour) { return Brush(CreateSolidBrush(colour)); }
 inline Font MakeFont(const LOGFONTA& lf) { return Font(CreateFontIndirectA(&lf)); }
+// Arial, 12 pixels: the face of the quote windows, the chart and the read-out.
+inline Font MakeArialFont() {
+  LOGFONTA lf{};
+  lf.lfHeight = -12;
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynA(lf.lfFaceName, "Arial", LF_FACESIZE);
+  return MakeFont(lf);
+}
 
 // A copy of font with the underline set (the look of a hovered link).
 Font MakeUnderlinedFont(HFONT font);

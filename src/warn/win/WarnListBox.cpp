@@ -8,15 +8,6 @@ constexpr int kTimeX = 2;
 constexpr int kNameX = 36;
 constexpr int kTextX = 63;
 
-gdi::Font MakeLineFont() {
-  LOGFONTA lf{};
-  lf.lfHeight = -12;
-  lf.lfWeight = FW_NORMAL;
-  lf.lfCharSet = DEFAULT_CHARSET;
-  lstrcpynA(lf.lfFaceName, "Arial", LF_FACESIZE);
-  return gdi::MakeFont(lf);
-}
-
 void DrawCell(HDC dc, const std::string& text, int left, int right, const RECT& item, COLORREF colour) {
   if (text.empty() || left >= right) return;
   RECT cell = {left, item.top, right, item.bottom};
@@ -28,7 +19,7 @@ void DrawCell(HDC dc, const std::string& text, int left, int right, const RECT& 
 }  // namespace
 
 void CWarnListBox::OnAttached() {
-  font_ = MakeLineFont();
+  font_ = gdi::MakeArialFont();
   back_ = gdi::MakeSolidBrush(kWarnLineBack);
   fill_ = gdi::MakeSolidBrush(kNewestBlockFill);
   SendMessageA(Hwnd(), LB_SETITEMHEIGHT, 0, kWarnLineHeight);
