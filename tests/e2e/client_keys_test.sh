@@ -193,9 +193,18 @@ open_hotkeys() {
   xdotool mousemove --sync $(((bl + br) / 2)) $(((bt + bb) / 2)) click 1
   drv find '*' '#32768' 5000 >/dev/null || { fail "the system menu did not open"; return 1; }
   screenshot system-menu
-  xdotool key s
+  # The menu may show before its loop reads the keyboard: the key is pressed again while the menu
+  # stays up without the dialog.
+  local try
+  hotkeys=
+  for try in 1 2 3; do
+    xdotool key s
+    hotkeys=$(drv find "$hotkey_caption" '#32770' 4000) && break
+    drv find '*' '#32768' 100 >/dev/null 2>&1 || break
+  done
   xdotool mousemove --sync 1270 1010
-  hotkeys=$(drv find "$hotkey_caption" '#32770' 10000) || { fail "热键设置 did not open the hot key dialog"; return 1; }
+  [ -n "$hotkeys" ] || hotkeys=$(drv find "$hotkey_caption" '#32770' 6000) ||
+    { fail "热键设置 did not open the hot key dialog"; return 1; }
 }
 hotkey_dialog_gone() { ! drv find "$hotkey_caption" '#32770' 100 >/dev/null 2>&1; }
 
