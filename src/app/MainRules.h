@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/ChartModel.h"
+#include "display/QuotePanels.h"
 #include "ui/Geometry.h"
 
 namespace kv {
@@ -178,6 +179,17 @@ int SwitchOfCommand(int command);
 // Every switch toggles: the chart's (110 to 116), strategy sell (117) and automatic trading (118),
 // which asks for the user's agreement first.
 inline bool SwitchAvailable(int command) { return command >= 110 && command <= 118; }
+
+// ---- Trades proposed by a click -------------------------------------------------------------------
+
+// A right click on the chart at price: a buy above the last price, a sell at or below it; the other
+// way round while the trade panel posts on its own side ("挂").
+inline bool ChartClickBuys(float price, float lastPrice, bool posts) {
+  return posts ? price <= lastPrice : price > lastPrice;
+}
+// A click on a board level: a sell level proposes a buy at its price, a buy level a sell; posting
+// turns both round.
+inline bool BoardPickBuys(BookSideOfRow side, bool posts) { return (side == BookSideOfRow::kAsk) != posts; }
 
 // ---- Tray icon ----------------------------------------------------------------------------------
 

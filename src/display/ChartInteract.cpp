@@ -201,6 +201,8 @@ ReadOut HintReadOut(const std::string& h1, const std::string& h2, const std::str
   return r;
 }
 
+ReadOut LineStartHint() { return HintReadOut("左键点击主图", "确定线段起点", "(右键取消)"); }
+
 std::optional<ReadOut> ValueReadOut(const ChartModel& model, const ChartOptions& o, ChartPoint p) {
   const ChartLayout& l = model.Layout();
   const int bottom = l.shown4 ? l.pane4.bottom : l.shown3 ? l.pane3.bottom : l.shown2 ? l.pane2.bottom : l.main.bottom;
@@ -305,6 +307,10 @@ bool FlipPane4Check(ChartOptions& o, int index) {
 void ResetDayPositions(CHqData& day) {
   for (const auto& s : day.series) s->SetCurrentPos(static_cast<int>(s->records.size()) - 1);
   if (day.composite) day.composite->SetCurrentPos(static_cast<int>(day.composite->records.size()) - 1);
+}
+
+void EndBrowse(MarketStore& store) {
+  for (const auto& day : store.days) ResetDayPositions(*day);
 }
 
 void MoveDayPositions(CHqData& day, double t) {

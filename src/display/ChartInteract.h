@@ -87,6 +87,8 @@ inline constexpr Colour kReadOutLabel = Rgb(192, 192, 192);
 // Three hint texts: the first yellow when it says "已委托", the second when it says "成交:", the
 // third green or red by the sign of the number after "盈亏:"; otherwise white.
 ReadOut HintReadOut(const std::string& h1, const std::string& h2, const std::string& h3);
+// The hint while the line drawing mode waits for the line's start.
+ReadOut LineStartHint();
 // The value under p: none when p lies outside the chart area from 16 pixels below the main pane's
 // top down to pane 4's bottom, or no slot is at or left of it.
 std::optional<ReadOut> ValueReadOut(const ChartModel& model, const ChartOptions& o, ChartPoint p);
@@ -117,6 +119,8 @@ bool FlipPane4Check(ChartOptions& o, int index);
 
 // Every day list of the day (and its composite index) to its last record.
 void ResetDayPositions(CHqData& day);
+// Leaving browse mode: every list of every loaded day back on its newest record.
+void EndBrowse(MarketStore& store);
 // Every day list of the day (and its composite index) to its last record not later than t.
 void MoveDayPositions(CHqData& day, double t);
 // The warrant's current position moves by step records and every other list of its day follows to

@@ -13,8 +13,6 @@ namespace {
 constexpr int kLineFields = 8;
 constexpr std::size_t kDateBytes = 10;
 
-std::string SectionOf(const std::string& code) { return code.size() > 6 ? code.substr(code.size() - 6) : code; }
-
 std::string LineRecord(const ChartLine& line) {
   char buf[160];
   std::snprintf(buf, sizeof buf, "L %s %d %.3f %s %d %.3f %.3f", line.firstDay.substr(0, kDateBytes).c_str(),
@@ -25,7 +23,7 @@ std::string LineRecord(const ChartLine& line) {
 
 void WriteLines(RecFile& file, const std::vector<WarrantInfo>& catalogue) {
   for (const WarrantInfo& w : catalogue) {
-    if (w.lines.empty() || !file.SelectSection(SectionOf(w.code), true)) continue;
+    if (w.lines.empty() || !file.SelectSection(SixDigitsOf(w.code), true)) continue;
     for (std::size_t i = 0; i < w.lines.size(); ++i) file.SetRecord(static_cast<int>(i), LineRecord(w.lines[i]));
   }
 }
@@ -34,7 +32,7 @@ int ReadLines(RecFile& file, const std::string& oldestDay, std::vector<WarrantIn
   int taken = 0;
   CStrList fields;
   for (WarrantInfo& w : catalogue) {
-    if (!file.SelectSection(SectionOf(w.code))) continue;
+    if (!file.SelectSection(SixDigitsOf(w.code))) continue;
     w.lines.clear();
     for (int i = 0; i < file.RecordCount(); ++i) {
       if (file.GetRecordFields(i, fields) != kLineFields) continue;

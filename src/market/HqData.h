@@ -153,6 +153,10 @@ class CHqSeries {
 int KindOfCode(const std::string& code);
 std::int16_t WarrantNumberOfCode(const std::string& code);
 bool IsShenzhenCode(const std::string& code);
+// The six digits of a code without its market prefix (a shorter code as it is).
+inline std::string SixDigitsOf(const std::string& code) {
+  return code.size() > 6 ? code.substr(code.size() - 6) : code;
+}
 
 // One trading day.
 class CHqData {

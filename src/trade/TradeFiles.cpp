@@ -30,7 +30,6 @@ bool IsSixDigits(const std::string& text) {
   return text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string SixDigitsOf(const std::string& code) { return code.size() > 6 ? code.substr(code.size() - 6) : code; }
 
 // A text as one record field: blanks become full-width ones, control bytes are dropped, the text is
 // cut at a character boundary and an empty text is written as "-" so the field is not lost.

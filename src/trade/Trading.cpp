@@ -12,8 +12,6 @@ namespace {
 
 constexpr int kLot = 100;
 
-std::string SixDigits(const std::string& code) { return code.size() > 6 ? code.substr(code.size() - 6) : code; }
-
 }  // namespace
 
 void BookOrder(TradeBook& book, const OrderRequest& request) {
@@ -35,7 +33,7 @@ void BookOrder(TradeBook& book, const OrderRequest& request) {
 
   TradeRecord r;
   r.time = quoteTime;
-  r.code = SixDigits(warrant->code);
+  r.code = SixDigitsOf(warrant->code);
   r.name = warrant->name;
   r.operation = request.side == OrderSide::kBuy ? TradeOperation::kBuy : TradeOperation::kSell;
   r.price = quotePrice;

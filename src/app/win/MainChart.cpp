@@ -92,8 +92,7 @@ void CMainDlg::TradeAtPrice(float price, bool buy) {
   RequestTrade(request, trades_, Entry(), *this);
 }
 
-// A right click on the chart: a shown panel goes; otherwise a click above the last price buys
-// (below it sells), the other way round while the panel posts on its own side.
+// A right click on the chart: a shown panel goes; otherwise the click proposes a buy or a sell.
 void CMainDlg::ChartTrade(float price) {
   if (panel_ && panel_->Shown()) {
     SendMessageA(panel_->Hwnd(), WM_COMMAND, IDCANCEL, 0);
@@ -102,15 +101,10 @@ void CMainDlg::ChartTrade(float price) {
   const CHqSeries* warrant = FindWarrant(list_.CurrentCode());
   const CHqRecord* last = warrant ? warrant->LastRecord() : nullptr;
   if (!last) return;
-  const bool buy = PanelPosts() ? price <= last->price : price > last->price;
-  TradeAtPrice(0.0f, buy);
+  TradeAtPrice(0.0f, ChartClickBuys(price, last->price, PanelPosts()));
 }
 
-// A sell level proposes a buy at its price, a buy level a sell; posting turns both round.
-void CMainDlg::BoardTrade(const BoardPick& pick) {
-  const bool ask = pick.side == BookSideOfRow::kAsk;
-  TradeAtPrice(pick.price, PanelPosts() ? !ask : ask);
-}
+void CMainDlg::BoardTrade(const BoardPick& pick) { TradeAtPrice(pick.price, BoardPickBuys(pick.side, PanelPosts())); }
 
 void CMainDlg::ShowWarrantInfo() {
   CWarrantInfoDlg dialog(session_.store.catalogue, list_.CurrentCode(), Hwnd());

@@ -49,7 +49,7 @@ constexpr int kPageHome = wire::Handshake::kHomePage;
 constexpr int kPageHelp = wire::Handshake::kHelpPage;
 constexpr int kPageService = wire::Handshake::kServicePage;
 
-// Shown and disabled: this window draws no lines on the chart and has no trader window to open.
+// Shown and disabled: this window has no trader window to open.
 constexpr int kDisabledControls[] = {IDC_MAIN_TRADER};
 static_assert(IDC_MAIN_CHART_INT == kChartZoomEdit && IDC_MAIN_CHART_REAL1 == kChartRatioEdits[0] &&
               IDC_MAIN_CHART_REAL2 == kChartRatioEdits[1] && IDC_MAIN_CHART_REAL3 == kChartRatioEdits[2]);

@@ -1,6 +1,7 @@
 #include "display/win/ChartWnd.h"
 
 #include "display/win/QuoteDraw.h"
+#include "ui/win/PopupMenu.h"
 
 namespace kv {
 
@@ -305,7 +306,7 @@ void CChartWnd::OnMouseMove(ChartPoint p, WPARAM keys) {
   cursor_ = IDC_ARROW;
   switch (editor_.State()) {
     case kLineWaiting:
-      ShowReadOut(HintReadOut("左键点击主图", "确定线段起点", "(右键取消)"));
+      ShowReadOut(LineStartHint());
       return;
     case kLineDragging:
       readOut_.Hide();
@@ -343,7 +344,7 @@ void CChartWnd::OnMouseMove(ChartPoint p, WPARAM keys) {
   }
 
   const HoveredLine hovered = HitLines(hits_, p);
-  if (!(hovered.line == hovered_.line)) {
+  if (hovered.line != hovered_.line) {
     ToggleEndSquares(hovered_);
     ToggleEndSquares(hovered);
   }
@@ -404,9 +405,7 @@ void CChartWnd::OnLeftDouble(ChartPoint p) {
   if (WarrantCode().empty() || editor_.State() != kLineIdle) return;
   options.crosshair = !options.crosshair;
   if (!options.crosshair) {
-    if (CHqData* day = store_.dayOnShow) ResetDayPositions(*day);
-    for (const ChartDay& d : model_.Days())
-      if (CHqData* other = d.table ? store_.FindDay(d.table->dateText) : nullptr) ResetDayPositions(*other);
+    EndBrowse(store_);
     Redraw();
     NotifyMoved();
     return;
@@ -472,24 +471,22 @@ void CChartWnd::OnRightDown(ChartPoint p) {
 }
 
 void CChartWnd::ShowBuyPointMenu(ChartPoint p) {
-  HMENU menu = CreatePopupMenu();
+  PopupMenu menu;
   if (!menu) return;
-  AppendMenuA(menu, MF_STRING, kCmdSellNow, "立即卖出");
-  AppendMenuA(menu, MF_STRING, kCmdCorrect, "修改参数");
-  AppendMenuA(menu, MF_STRING, kCmdClearBuyPoint, "清除买点");
+  menu.Add(kCmdSellNow, "立即卖出");
+  menu.Add(kCmdCorrect, "修改参数");
+  menu.Add(kCmdClearBuyPoint, "清除买点");
   POINT at{p.x, p.y};
   ClientToScreen(hwnd_, &at);
   readOut_.Hide();
-  const int command = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y,
-                                     0, hwnd_, nullptr);
-  DestroyMenu(menu);
+  const int command = menu.Track(hwnd_, at, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN);
   if (command && onBuyPointCommand) onBuyPointCommand(command);
 }
 
 void CChartWnd::BeginLine() {
   editor_.Begin();
   if (onLineMode) onLineMode(editor_.State() == kLineWaiting);
-  if (editor_.State() == kLineWaiting) ShowReadOut(HintReadOut("左键点击主图", "确定线段起点", "(右键取消)"));
+  if (editor_.State() == kLineWaiting) ShowReadOut(LineStartHint());
   else readOut_.Hide();
 }
 
@@ -515,12 +512,9 @@ bool CChartWnd::OnKey(UINT vk, bool ctrl) {
       options.crosshair = true;
       CHqData* day = store_.dayOnShow;
       const int step = (vk == VK_LEFT ? -1 : 1) * (ctrl ? 10 : 1);
-      if (day && StepWarrant(*day, WarrantCode(), step)) {
-        Redraw();
-        NotifyMoved();
-      } else {
-        Redraw();
-      }
+      const bool moved = day && StepWarrant(*day, WarrantCode(), step);
+      Redraw();
+      if (moved) NotifyMoved();
       return true;
     }
     case VK_UP:

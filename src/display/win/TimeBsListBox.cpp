@@ -63,7 +63,7 @@ void CTimeBsListBox::DrawItem(const DRAWITEMSTRUCT& item) {
   const std::size_t bar = static_cast<std::size_t>(index - top);
   if (index >= top && bar < bars_.size() && bars_[bar] > 0) {
     RECT r{100, y + 2, 100 + static_cast<int>(bars_[bar] * 60), rc.bottom - 2};
-    gdi::Brush b = gdi::MakeSolidBrush(row.buy ? RGB(180, 0, 0) : RGB(0, 160, 0));
+    gdi::Brush b = gdi::MakeSolidBrush(row.buy ? kBoardBidBar : kBoardAskBar);
     FillRect(dc, &r, b.Get());
   }
   auto text = [&](const std::string& s, Colour colour, int left, int right, UINT align) {

@@ -6,6 +6,7 @@
 
 #include "base/Number.h"
 #include "dialogs/trade.h"
+#include "market/HqData.h"
 #include "trade/TradePanelRules.h"
 
 namespace kv {
@@ -28,7 +29,7 @@ BOOL CPositionDlg::OnInitDialog() {
     SendMessageA(Item(spin), UDM_SETRANGE32, 0, 100);
     SendMessageA(Item(spin), UDM_SETPOS32, 0, 50);
   }
-  SetItemText(IDC_POS_CODE, code_.size() > 6 ? code_.substr(code_.size() - 6) : code_);
+  SetItemText(IDC_POS_CODE, SixDigitsOf(code_));
   SetItemText(IDC_POS_PRICE, PriceText(position_.buyPrice));
   SetItemText(IDC_POS_QUANTITY, std::to_string(position_.quantity));
   SetCheck(IDC_POS_STRATEGY, position_.strategy ? BST_CHECKED : BST_UNCHECKED);

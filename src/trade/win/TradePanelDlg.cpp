@@ -37,8 +37,6 @@ constexpr StrategyRow kStrategyRows[] = {
 };
 constexpr int kFaceMargin = 7;  // pixels below the last control of a face
 
-std::string SixDigits(const std::string& code) { return code.size() > 6 ? code.substr(code.size() - 6) : code; }
-
 void AddItems(HWND box, const std::vector<std::string>& items) {
   for (const std::string& item : items) SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
 }
@@ -174,7 +172,7 @@ void CTradePanelDlg::Open(OrderSide side, const std::string& code, float price, 
 
 void CTradePanelDlg::SetWarrant(const std::string& code) {
   code_ = code;
-  SetItemText(IDC_TP_CODE, SixDigits(code));
+  SetItemText(IDC_TP_CODE, SixDigitsOf(code));
   ComputePrice();
   ComputeQuantity();
   ShowAmount();

@@ -387,5 +387,21 @@ TEST(MainRules, DisconnectTextNamesTheStationAsItStands) {
   EXPECT_NE(text.find("[暂时忽略]。"), std::string::npos);
 }
 
+TEST(MainRules, ClicksOnTheChartAndTheBoardProposeTheirSide) {
+  struct Case {
+    float price;
+    bool posts;
+    bool buys;
+  };
+  // The last price is 0.500.
+  for (const Case& c : {Case{0.501f, false, true}, Case{0.500f, false, false}, Case{0.499f, false, false},
+                        Case{0.501f, true, false}, Case{0.500f, true, true}, Case{0.499f, true, true}})
+    EXPECT_EQ(ChartClickBuys(c.price, 0.500f, c.posts), c.buys) << c.price << " posts " << c.posts;
+  EXPECT_TRUE(BoardPickBuys(BookSideOfRow::kAsk, false));
+  EXPECT_FALSE(BoardPickBuys(BookSideOfRow::kBid, false));
+  EXPECT_FALSE(BoardPickBuys(BookSideOfRow::kAsk, true));
+  EXPECT_TRUE(BoardPickBuys(BookSideOfRow::kBid, true));
+}
+
 }  // namespace
 }  // namespace kv
