@@ -234,34 +234,48 @@ void BM_LiveSessionDrainOfOnePush60(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveSessionDrainOfOnePush60)->Unit(benchmark::kMicrosecond);
 
-// The same drain with the warnings' own engine registered (4 system and 30 user warnings of mixed
-// kinds, every warning free to fire again) in front of a stand-in for the trading engine.
-void BM_LiveSessionDrainOfOnePush60WithWarnings(benchmark::State& state) {
-  Market market;
-  DrainRig rig(market);
-  WarnDefList warnings;
-  if (!bench::LoadUserWarnings(warnings) || warnings.Count() != 34) state.SkipWithError("no 34 warnings");
-  WarnLines lines;
-  TrayFlash tray;
-  AlarmQueue alarms;
-  WarnEngine engine(warnings, market.store, lines, tray, alarms);
-  std::int64_t now = 0;
-  engine.SetClock([&now] { return now; });
-  HqListModel& list = rig.List();
-  engine.SetWatchFilter([&list](const std::string& code) { return list.Watched(code); });
-  TouchingEngine trading;
-  if (!rig.Open({&engine, &trading})) state.SkipWithError("the session did not open");
-  for (auto _ : state) {
-    state.PauseTiming();
-    rig.Queue();
+// The warnings' own engine (4 system and 30 user warnings of mixed kinds) over the rig's market
+// and quote list, on the bench's clock; every warning is free to fire again at the next moment.
+struct WarnRig {
+  WarnRig(Market& market, HqListModel& list) : engine(warnings, market.store, lines, tray, alarms) {
+    ok = bench::LoadUserWarnings(warnings) && warnings.Count() == 34;
+    engine.SetClock([this] { return now; });
+    engine.SetWatchFilter([&list](const std::string& code) { return list.Watched(code); });
+  }
+  // Outside the timing: the clock moves past the spacing, the lines and alarms of the last push go.
+  void NextMoment() {
     now += kFireSpacingMs;
     lines.Clear();
     alarms.TakeAll();
+  }
+
+  WarnDefList warnings;
+  WarnLines lines;
+  TrayFlash tray;
+  AlarmQueue alarms;
+  WarnEngine engine;
+  std::int64_t now = 0;
+  bool ok = false;
+};
+
+// The same drain with the warnings' own engine registered in front of a stand-in for the trading
+// engine.
+void BM_LiveSessionDrainOfOnePush60WithWarnings(benchmark::State& state) {
+  Market market;
+  DrainRig rig(market);
+  WarnRig warn(market, rig.List());
+  if (!warn.ok) state.SkipWithError("no 34 warnings");
+  TouchingEngine trading;
+  if (!rig.Open({&warn.engine, &trading})) state.SkipWithError("the session did not open");
+  for (auto _ : state) {
+    state.PauseTiming();
+    rig.Queue();
+    warn.NextMoment();
     state.ResumeTiming();
     CycleRequests out = rig.Drain();
     benchmark::DoNotOptimize(out);
   }
-  if (trading.seen == 0 || list.RowCount() != kWarrants) state.SkipWithError("the drain did not reach the engines");
+  if (trading.seen == 0 || rig.List().RowCount() != kWarrants) state.SkipWithError("the drain did not reach the engines");
 }
 BENCHMARK(BM_LiveSessionDrainOfOnePush60WithWarnings)->Unit(benchmark::kMicrosecond);
 
@@ -293,27 +307,9 @@ class BenchWindow : public AutoTradeHost, public TradeDesk {
 // below the market, so the fill is tested too.
 void BM_LiveSessionDrainOfOnePush60WithWarningsAndTrading(benchmark::State& state) {
   Market market;
-  HqListModel list(market.store);
-  list.options.followFirstRow = true;
-  list.SetSortText("涨幅");
-  BenchLink* link = nullptr;
-  LiveSession session(
-      market.store, list,
-      [&](PushSink& sink) {
-        auto made = std::make_unique<BenchLink>(sink);
-        link = made.get();
-        return made;
-      },
-      nullptr, nullptr);
-  WarnDefList warnings;
-  if (!bench::LoadUserWarnings(warnings) || warnings.Count() != 34) state.SkipWithError("no 34 warnings");
-  WarnLines lines;
-  TrayFlash tray;
-  AlarmQueue alarms;
-  WarnEngine engine(warnings, market.store, lines, tray, alarms);
-  std::int64_t now = 0;
-  engine.SetClock([&now] { return now; });
-  engine.SetWatchFilter([&list](const std::string& code) { return list.Watched(code); });
+  DrainRig rig(market);
+  WarnRig warn(market, rig.List());
+  if (!warn.ok) state.SkipWithError("no 34 warnings");
 
   TradeBook book;
   BenchWindow window;
@@ -333,29 +329,20 @@ void BM_LiveSessionDrainOfOnePush60WithWarningsAndTrading(benchmark::State& stat
     }
   };
   openPositions();
-  AutoTrader trading(engine, book, window, window);
-  trading.SetClock([&now] { return now; });
-  session.AddEngine(engine);
-  session.AddEngine(trading);
-  session.FillDayList();
-  session.SelectDay(0);
-  PushLinkSetup setup;
-  setup.port = 7383;
-  if (!session.Open(setup).empty()) state.SkipWithError("the session did not open");
+  AutoTrader trading(warn.engine, book, window, window);
+  trading.SetClock([&warn] { return warn.now; });
+  if (!rig.Open({&warn.engine, &trading})) state.SkipWithError("the session did not open");
   for (auto _ : state) {
     state.PauseTiming();
-    market.Trim();
+    rig.Queue();  // queued only: the drain merges it, after the positions are open
     openPositions();
-    link->Deliver(market.NextPush());
-    now += kFireSpacingMs;
-    lines.Clear();
-    alarms.TakeAll();
+    warn.NextMoment();
     state.ResumeTiming();
-    CycleRequests out = session.Drain();
+    CycleRequests out = rig.Drain();
     benchmark::DoNotOptimize(out);
   }
   state.counters["sells"] = window.booked;
-  if (list.RowCount() != kWarrants) state.SkipWithError("the drain did not reach the engines");
+  if (rig.List().RowCount() != kWarrants) state.SkipWithError("the drain did not reach the engines");
 }
 BENCHMARK(BM_LiveSessionDrainOfOnePush60WithWarningsAndTrading)->Unit(benchmark::kMicrosecond);
 
