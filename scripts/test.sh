@@ -8,17 +8,29 @@ source scripts/wine-env.sh
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
-build_tree() {  # name, extra cmake arguments...
+configure_tree() {  # name, extra cmake arguments...
   local dir=build/$1
   shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j"$jobs"
 }
+build_tree() {  # name, extra cmake arguments...
+  configure_tree "$@"
+  cmake --build "build/$1" -j"$jobs"
+}
+if command -v ccache >/dev/null; then ccache --zero-stats >/dev/null; fi
 
 echo "== native build"
 build_tree native
-echo "== Windows build (i686: the shipped programs)"
-build_tree win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+if [ "$(kv_wine_arch)" == win32 ]; then
+  echo "== Windows build (i686: the shipped programs and their tests)"
+  build_tree win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+else
+  # Its tests cannot run here and the x86_64 tree below compiles the same test sources, so the
+  # i686 tree builds what ships: the programs, free of warnings.
+  echo "== Windows build (i686: the shipped programs)"
+  configure_tree win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+  cmake --build build/win32 -j"$jobs" --target kvex upd
+fi
 
 status=0
 echo "== native tests"
@@ -56,4 +68,7 @@ for t in $targets; do
   fi
 done
 
+if command -v ccache >/dev/null; then
+  echo "== compiler cache: $(ccache --print-stats 2>/dev/null | awk -F'\t' '$1=="direct_cache_hit"||$1=="preprocessed_cache_hit"{h+=$2} $1=="cache_miss"{m=$2} END{printf "%d hits, %d misses", h, m}')"
+fi
 exit $status

@@ -19,11 +19,8 @@
 namespace kv {
 namespace {
 
-std::string GoldenDir() {
-  std::string here = __FILE__;
-  const std::size_t slash = here.find_last_of("/\\");
-  return here.substr(0, slash + 1) + "golden/";
-}
+// The build gives the folder: __FILE__ is relative to the checkout, which a test need not run in.
+std::string GoldenDir() { return KV_GOLDEN_DIR; }
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
