@@ -124,19 +124,21 @@ std::string SlotTimeText(int second);
 
 // ---- Scales -------------------------------------------------------------------------------------
 
+// A pixel coordinate or length, truncated. Far outside any window (or no number, from a faulty
+// quote or a previous close near zero): held where the cast is defined.
+inline int BoundedPixels(double v) {
+  if (!(v > -1.0e6)) return -1000000;
+  if (v > 1.0e6) return 1000000;
+  return static_cast<int>(v);
+}
+
 // y = y0 - value * k, truncated.
 struct ChartScale {
   double hi = 0;
   double lo = 0;
   double k = 0;   // pixels per unit
   double y0 = 0;  // y of the value 0
-  int Y(double value) const {
-    const double y = y0 - value * k;
-    // Far outside any window (or no number, from a faulty quote): held where a cast is defined.
-    if (!(y > -1.0e6)) return -1000000;
-    if (y > 1.0e6) return 1000000;
-    return static_cast<int>(y);
-  }
+  int Y(double value) const { return BoundedPixels(y0 - value * k); }
   double ValueAt(int y) const { return k != 0 ? (y0 - y) / k : 0.0; }
 };
 

@@ -496,6 +496,48 @@ TEST(ChartCandles, DrawnOverTwoSlotsRisingOutlinedFallingFilled) {
   (void)slots;
 }
 
+// Painting stops at the first slot left of the chart's left edge: a candle whose left boundary
+// slot lies beyond the edge is never due, so none is drawn cut off at the edge. In the cases
+// without a boundary on the edge the old drawing added that cut-off candle.
+TEST(ChartCandles, NoneWhoseLeftBoundaryLiesLeftOfTheEdge) {
+  ChartMarket m;
+  m.AddTradingDay("2024-03-05", 13200, 0);
+  const struct {
+    const char* what;
+    int mode, zoom, period;
+    int candles;
+  } cases[] = {
+      // 2 pixels a slot: slots 0 .. 362 in view, boundaries at the even ones (the axis ends at
+      // 13:50); the records (to 13:50) give candles from slot 20 on, the last ends at 362.
+      {"a boundary on the edge", kModePractical, 2, 30, 171},
+      // 3 pixels: slots 0 .. 241 in view, 241 no boundary; the candle up to 240 would need 242.
+      {"a slot between boundaries on the edge", kModePractical, 3, 30, 110},
+      // 4 pixels: 0 .. 181 in view, 181 no boundary.
+      {"four pixels a slot", kModePractical, 4, 30, 80},
+      // Two-minute candles of one-minute slots at 5 pixels: 0 .. 144 in view, candles from slot 10.
+      {"one-minute slots", kModePractical, 5, 60, 67},
+      // The oldest slot of a full-width mode (240) lands on the edge; candles from slot 40.
+      {"half a day", kModeHalfDay, 2, 30, 100},
+  };
+  for (const auto& c : cases) {
+    ChartModel model;
+    ChartOptions o = Options(c.mode, c.period);
+    o.zoom = c.zoom;
+    o.candles = true;
+    model.Build(SourceOf(m.store), o, 800, 600);
+    const ChartRect& main = model.Layout().main;
+    int candles = 0;
+    for (const ChartPrim& p : model.Picture().Prims()) {
+      const bool candle = (p.kind == PrimKind::kFrameRect && p.colour == kChartRising) ||
+                          (p.kind == PrimKind::kFillRect && p.colour == kChartFalling);
+      if (!candle || p.y1 >= main.bottom) continue;
+      ++candles;
+      EXPECT_GE(p.x1, main.left) << c.what;
+    }
+    EXPECT_EQ(candles, c.candles) << c.what;
+  }
+}
+
 // ---- Pictures -----------------------------------------------------------------------------------
 
 // Lines never cross from one day into the next, also where the older day has no record near 15:00
@@ -712,6 +754,52 @@ TEST(ChartPicture, BuyPointAndCurrentRecordMarker) {
   }
   EXPECT_TRUE(vertical && horizontal && navy);
   EXPECT_TRUE(HasText(pic, "13:45", kChartRed));
+}
+
+
+// A previous close near zero makes a MACD ratio huge: the bars in the main pane (1.5 ratio k) and
+// in the market pane (2.5 ratio k) are held where a cast is defined, as a scale's y is, and keep
+// their colour and direction: up red, down green, to the pane's edge.
+TEST(ChartPicture, HugeMacdRatiosGiveBarsToThePaneEdge) {
+  const struct {
+    const char* what;
+    bool market;  // the market pane's Shanghai bars, else the main pane's overlay
+    float ratio;
+    bool up;
+  } cases[] = {
+      {"main pane, up", false, 1e12f, true},
+      {"main pane, down", false, -1e12f, false},
+      {"market pane, up", true, 1e12f, true},
+      {"market pane, down", true, -1e12f, false},
+  };
+  for (const auto& c : cases) {
+    ChartMarket m;
+    test::TwoDays(m);
+    CHqData& today = *m.store.days.front();
+    const std::string code = c.market ? "sh000001" : test::kChartWarrant;
+    CHqSeries& list = *today.FindByCode(code);
+    list.records.back()->macdRatio = c.ratio;
+    ChartModel model;
+    ChartOptions o = Options(kModeOneDay);
+    o.macdOverlay = !c.market;
+    o.currentOverlay = kSeriesShanghai;
+    model.Build(SourceOf(m.store), o, 800, 600);
+    const ChartRect& pane = c.market ? model.Layout().pane4 : model.Layout().main;
+    // The records lie 15 seconds before their slot's end.
+    const int x = model.Slots()[static_cast<std::size_t>(model.SlotOf(0, list.records.back()->tradeSec + 15))].x;
+    const ChartPrim* bar = nullptr;
+    for (const ChartPrim& p : model.Picture().Prims())
+      if (p.kind == PrimKind::kFillRect && p.x1 == x && p.x2 == x + 1 && p.y1 < pane.bottom && p.y2 > pane.top &&
+          (p.colour == kChartRed || p.colour == kChartBarGreen))
+        bar = &p;
+    ASSERT_NE(bar, nullptr) << c.what;
+    EXPECT_EQ(bar->colour, c.up ? kChartRed : kChartBarGreen) << c.what;
+    if (c.up) {
+      EXPECT_LE(bar->y1, pane.top + 1) << c.what;
+    } else {
+      EXPECT_GE(bar->y2, pane.bottom) << c.what;
+    }
+  }
 }
 
 }  // namespace
