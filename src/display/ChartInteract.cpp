@@ -331,6 +331,73 @@ bool StepWarrant(CHqData& day, const std::string& code, int step) {
 
 // ---- Line editing -------------------------------------------------------------------------------
 
+// ---- Mouse priority -----------------------------------------------------------------------------
+
+MoveRoute RouteMouseMove(const ChartModel& model, const ChartMouse& m, ChartPoint p, bool leftHeld, double lastPrice) {
+  MoveRoute r;
+  if (!m.warrant) return r;
+  if (m.draggingBorder && leftHeld && m.armed != kBorderNone) {
+    r.action = MoveAction::kDragBorder;
+    r.arm = m.armed;
+    return r;
+  }
+  switch (m.editor) {
+    case kLineWaiting:
+      r.action = MoveAction::kLineStartHint;
+      return r;
+    case kLineDragging:
+      r.action = model.Layout().main.Contains(p.x, p.y) ? MoveAction::kRubberLine : MoveAction::kHideReadOut;
+      return r;
+    case kLineMoving:
+      r.action = MoveAction::kMoveLine;
+      return r;
+    default:
+      break;
+  }
+  const TargetAt target = ChartTargetAt(model, p);
+  if (std::optional<ReadOut> hints = TargetHints(target, m.buyPoint, lastPrice)) {
+    r.action = MoveAction::kTarget;
+    r.target = target;
+    r.hints = std::move(hints);
+    if (target.target == ChartTarget::kBorder) r.arm = target.index;
+    return r;
+  }
+  r.action = MoveAction::kHover;
+  return r;
+}
+
+PressRoute RouteLeftPress(const ChartModel& model, const ChartMouse& m, ChartPoint p) {
+  if (!m.warrant) return {};
+  if (m.armed != kBorderNone) return {PressAction::kDragBorder, m.armed};
+  if (m.editor == kLineWaiting) return {PressAction::kStartLine, 0};
+  const TargetAt target = ChartTargetAt(model, p);
+  switch (target.target) {
+    case ChartTarget::kBuyPoint:
+      // A press on the buy point's spot goes no further.
+      return {m.buyPoint ? PressAction::kBuyPointMenu : PressAction::kNone, 0};
+    case ChartTarget::kMainLegend:
+      return {PressAction::kFlipMainLegend, target.index};
+    case ChartTarget::kPane4Check:
+      return {PressAction::kFlipPane4Check, target.index};
+    case ChartTarget::kPane4Radio:
+      return {PressAction::kChooseOverlay, target.index};
+    default:
+      break;
+  }
+  if (m.editor == kLineIdle && m.hovered.line >= 0 && m.hovered.line < m.lineCount)
+    return {PressAction::kHoldLine, m.hovered.line};
+  if (m.crosshair) return {PressAction::kBrowse, 0};
+  return {};
+}
+
+RightRoute RouteRightPress(const ChartModel& model, const ChartMouse& m, ChartPoint p) {
+  if (!m.warrant) return {};
+  if (m.editor != kLineIdle) return {RightAction::kCancelLine, 0};
+  if (m.hovered.line >= 0) return {RightAction::kDeleteLine, m.hovered.line};
+  if (m.buyPoint && ChartTargetAt(model, p).target == ChartTarget::kBuyPoint) return {RightAction::kBuyPointMenu, 0};
+  return {RightAction::kTradeAt, 0};
+}
+
 void LineEditor::Begin() {
   if (state_ == kLineWaiting) {
     Cancel();

@@ -40,6 +40,9 @@ struct HoveredLine {
   int part = kPartNone;
   bool operator==(const HoveredLine& o) const { return line == o.line && part == o.part; }
 };
+// The states of drawing and moving lines (LineEditor below).
+enum LineState : int { kLineIdle = 0, kLineWaiting = 1, kLineDragging = 2, kLineMoving = 3 };
+
 // The first line of the list that c hits.
 HoveredLine HitLines(const std::vector<LineHit>& hits, ChartPoint c);
 
@@ -115,6 +118,77 @@ std::optional<ReadOut> TargetHints(const TargetAt& t, const std::optional<ChartB
 void FlipMainLegend(ChartOptions& o, int index);
 bool FlipPane4Check(ChartOptions& o, int index);
 
+// ---- Mouse priority -----------------------------------------------------------------------------
+
+// What the chart window keeps between mouse messages, as the routing reads it.
+struct ChartMouse {
+  bool warrant = false;         // a warrant is selected; without one the chart takes no mouse input
+  int editor = kLineIdle;       // the line editor's state (LineState)
+  int armed = kBorderNone;      // the border the last move armed
+  bool draggingBorder = false;  // the left button went down on the armed border
+  HoveredLine hovered;          // the line under the mouse at the last move
+  int lineCount = 0;            // the warrant's lines
+  bool crosshair = false;       // browse mode
+  std::optional<ChartBuyPoint> buyPoint;
+};
+
+enum class MoveAction {
+  kNone,           // no warrant
+  kDragBorder,     // the armed border follows the mouse
+  kLineStartHint,  // waiting for a new line's start: the hint follows the mouse
+  kRubberLine,     // the new line's end follows the mouse
+  kHideReadOut,    // a new line is drawn but the mouse left the main pane: only the read-out goes
+  kMoveLine,       // the held line follows the mouse
+  kTarget,         // a legend, a border or the buy point: its hints
+  kHover,          // the lines under the mouse and the value read-out
+};
+struct MoveRoute {
+  MoveAction action = MoveAction::kNone;
+  TargetAt target;               // kTarget
+  std::optional<ReadOut> hints;  // kTarget
+  int arm = kBorderNone;         // the border armed after the move
+};
+// The first that applies: a border dragged with the left button held, the line editor's state, a
+// target that has hints (the buy point's need one), the lines and the values. lastPrice: the
+// warrant's newest price, for the buy point's profit.
+MoveRoute RouteMouseMove(const ChartModel& model, const ChartMouse& m, ChartPoint p, bool leftHeld, double lastPrice);
+
+enum class PressAction {
+  kNone,
+  kDragBorder,      // the armed border is taken
+  kStartLine,       // the waiting line editor takes the press
+  kBuyPointMenu,    // the buy point's menu opens
+  kFlipMainLegend,  // index: average line, MA1, MA2, MA3
+  kFlipPane4Check,  // index: the market line
+  kChooseOverlay,   // index: currentOverlay
+  kHoldLine,        // index: the hovered line, taken to be moved
+  kBrowse,          // browse mode moves the lists to the slot under the mouse
+};
+struct PressRoute {
+  PressAction action = PressAction::kNone;
+  int index = 0;
+};
+// A left press: the armed border, the waiting line editor, a target, the hovered line (only while
+// no line is edited), then browsing in browse mode.
+PressRoute RouteLeftPress(const ChartModel& model, const ChartMouse& m, ChartPoint p);
+
+enum class RightAction {
+  kNone,
+  kCancelLine,    // a line being drawn or moved is given up
+  kDeleteLine,    // index: the hovered line
+  kBuyPointMenu,  // the buy point's menu opens
+  kTradeAt,       // a trade is proposed at the price under the mouse
+};
+struct RightRoute {
+  RightAction action = RightAction::kNone;
+  int index = 0;
+};
+// A right press: the line editor, the hovered line, the buy point, then a trade at the price.
+RightRoute RouteRightPress(const ChartModel& model, const ChartMouse& m, ChartPoint p);
+
+// A double click switches browse mode unless a line is being drawn or moved.
+inline bool DoubleClickBrowses(const ChartMouse& m) { return m.warrant && m.editor == kLineIdle; }
+
 // ---- Browse -------------------------------------------------------------------------------------
 
 // Every day list of the day (and its composite index) to its last record.
@@ -128,8 +202,6 @@ void MoveDayPositions(CHqData& day, double t);
 bool StepWarrant(CHqData& day, const std::string& code, int step);
 
 // ---- Line editing -------------------------------------------------------------------------------
-
-enum LineState : int { kLineIdle = 0, kLineWaiting = 1, kLineDragging = 2, kLineMoving = 3 };
 
 // The drawing and moving of lines of one warrant, pixel by pixel. The lines belong to the caller.
 class LineEditor {

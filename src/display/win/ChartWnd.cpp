@@ -289,58 +289,65 @@ void CChartWnd::ShowReadOut(const ReadOut& texts) {
   readOut_.Show(texts, at.x + 20, at.y + 10);
 }
 
+ChartMouse CChartWnd::MouseState() {
+  ChartMouse m;
+  m.warrant = !WarrantCode().empty();
+  m.editor = editor_.State();
+  m.armed = armed_;
+  m.draggingBorder = dragging_;
+  m.hovered = hovered_;
+  const std::vector<ChartLine>* lines = Lines();
+  m.lineCount = lines ? static_cast<int>(lines->size()) : 0;
+  m.crosshair = options.crosshair;
+  m.buyPoint = buyPoint_;
+  return m;
+}
+
 void CChartWnd::OnMouseMove(ChartPoint p, WPARAM keys) {
   HWND top = GetAncestor(hwnd_, GA_ROOT);
   if (GetActiveWindow() == top && GetFocus() != hwnd_) SetFocus(hwnd_);
   TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd_, 0};
   TrackMouseEvent(&track);
-  if (WarrantCode().empty()) return;
 
-  if (dragging_ && (keys & MK_LBUTTON) && armed_ != kBorderNone) {
-    SetPaneRatio(options, armed_, DragRatio(model_.Layout(), armed_, p.y));
-    Redraw();
-    UpdateWindow(hwnd_);
-    return;
-  }
-  armed_ = kBorderNone;
-  cursor_ = IDC_ARROW;
-  switch (editor_.State()) {
-    case kLineWaiting:
+  const CHqData* day = store_.dayOnShow;
+  const CHqSeries* w = day ? day->FindByCode(WarrantCode()) : nullptr;
+  const CHqRecord* last = w ? w->LastRecord() : nullptr;
+  const MoveRoute route = RouteMouseMove(model_, MouseState(), p, (keys & MK_LBUTTON) != 0, last ? last->price : 0.0);
+  if (route.action == MoveAction::kNone) return;
+  armed_ = route.arm;
+  switch (route.action) {
+    case MoveAction::kDragBorder:
+      SetPaneRatio(options, armed_, DragRatio(model_.Layout(), armed_, p.y));
+      Redraw();
+      UpdateWindow(hwnd_);
+      return;
+    case MoveAction::kLineStartHint:
+      cursor_ = IDC_ARROW;
       ShowReadOut(LineStartHint());
       return;
-    case kLineDragging:
+    case MoveAction::kRubberLine:
+      cursor_ = IDC_ARROW;
       readOut_.Hide();
-      if (model_.Layout().main.Contains(p.x, p.y)) {
-        InvertRubberLine();
-        if (std::vector<ChartLine>* lines = Lines()) editor_.Drag(model_, *lines, p);
-        InvertRubberLine();
-      }
+      InvertRubberLine();
+      if (std::vector<ChartLine>* lines = Lines()) editor_.Drag(model_, *lines, p);
+      InvertRubberLine();
       return;
-    case kLineMoving:
+    case MoveAction::kHideReadOut:
+      cursor_ = IDC_ARROW;
+      readOut_.Hide();
+      return;
+    case MoveAction::kMoveLine:
       readOut_.Hide();
       cursor_ = IDC_HAND;
       if (std::vector<ChartLine>* lines = Lines(); lines && editor_.Drag(model_, *lines, p)) Redraw();
       return;
+    case MoveAction::kTarget:
+      cursor_ = route.target.target == ChartTarget::kBorder ? IDC_SIZENS : IDC_HAND;
+      SetCursor(LoadCursor(nullptr, cursor_));
+      ShowReadOut(*route.hints);
+      return;
     default:
       break;
-  }
-
-  const TargetAt target = ChartTargetAt(model_, p);
-  if (target.target != ChartTarget::kNone) {
-    const CHqData* day = store_.dayOnShow;
-    const CHqSeries* w = day ? day->FindByCode(WarrantCode()) : nullptr;
-    const CHqRecord* last = w ? w->LastRecord() : nullptr;
-    if (std::optional<ReadOut> hints = TargetHints(target, buyPoint_, last ? last->price : 0.0)) {
-      if (target.target == ChartTarget::kBorder) {
-        armed_ = target.index;
-        cursor_ = IDC_SIZENS;
-      } else {
-        cursor_ = IDC_HAND;
-      }
-      SetCursor(LoadCursor(nullptr, cursor_));
-      ShowReadOut(*hints);
-      return;
-    }
   }
 
   const HoveredLine hovered = HitLines(hits_, p);
@@ -349,7 +356,7 @@ void CChartWnd::OnMouseMove(ChartPoint p, WPARAM keys) {
     ToggleEndSquares(hovered);
   }
   hovered_ = hovered;
-  if (hovered_.line >= 0) cursor_ = IDC_HAND;
+  cursor_ = hovered_.line >= 0 ? IDC_HAND : IDC_ARROW;
   SetCursor(LoadCursor(nullptr, cursor_));
   if (std::optional<ReadOut> value = ValueReadOut(model_, options, p)) {
     ShowReadOut(*value);
@@ -359,50 +366,50 @@ void CChartWnd::OnMouseMove(ChartPoint p, WPARAM keys) {
 }
 
 void CChartWnd::OnLeftDown(ChartPoint p) {
-  if (WarrantCode().empty()) return;
-  if (armed_ != kBorderNone) {
-    dragging_ = true;
-    SetCapture(hwnd_);
-    return;
-  }
+  const PressRoute route = RouteLeftPress(model_, MouseState(), p);
   std::vector<ChartLine>* lines = Lines();
-  if (editor_.State() == kLineWaiting) {
-    if (lines && editor_.Press(model_, *lines, {}, p)) SetCapture(hwnd_);
-    return;
-  }
-  const TargetAt target = ChartTargetAt(model_, p);
-  switch (target.target) {
-    case ChartTarget::kBuyPoint:
-      if (buyPoint_) ShowBuyPointMenu(p);
+  switch (route.action) {
+    case PressAction::kDragBorder:
+      dragging_ = true;
+      SetCapture(hwnd_);
       return;
-    case ChartTarget::kMainLegend:
-      FlipMainLegend(options, target.index);
-      if (onLegend) onLegend(target.target, target.index);
+    case PressAction::kStartLine:
+      if (lines && editor_.Press(model_, *lines, {}, p)) SetCapture(hwnd_);
+      return;
+    case PressAction::kBuyPointMenu:
+      ShowBuyPointMenu(p);
+      return;
+    case PressAction::kFlipMainLegend:
+      FlipMainLegend(options, route.index);
+      if (onLegend) onLegend(ChartTarget::kMainLegend, route.index);
       Redraw();
       return;
-    case ChartTarget::kPane4Check:
-      if (FlipPane4Check(options, target.index) && onLegend) onLegend(target.target, target.index);
+    case PressAction::kFlipPane4Check:
+      if (FlipPane4Check(options, route.index) && onLegend) onLegend(ChartTarget::kPane4Check, route.index);
       Redraw();
       return;
-    case ChartTarget::kPane4Radio:
-      options.currentOverlay = target.index;
-      if (onLegend) onLegend(target.target, target.index);
+    case PressAction::kChooseOverlay:
+      options.currentOverlay = route.index;
+      if (onLegend) onLegend(ChartTarget::kPane4Radio, route.index);
       Redraw();
       return;
-    default:
-      break;
+    case PressAction::kHoldLine:
+      if (lines && editor_.Press(model_, *lines, hovered_, p)) {
+        SetCapture(hwnd_);
+        Redraw();
+      }
+      return;
+    case PressAction::kBrowse:
+      Browse(p);
+      return;
+    case PressAction::kNone:
+      return;
   }
-  if (lines && hovered_.line >= 0 && editor_.Press(model_, *lines, hovered_, p)) {
-    SetCapture(hwnd_);
-    Redraw();
-    return;
-  }
-  if (options.crosshair) Browse(p);
 }
 
 // A double click switches browse mode; leaving it puts every list back on its newest record.
 void CChartWnd::OnLeftDouble(ChartPoint p) {
-  if (WarrantCode().empty() || editor_.State() != kLineIdle) return;
+  if (!DoubleClickBrowses(MouseState())) return;
   options.crosshair = !options.crosshair;
   if (!options.crosshair) {
     EndBrowse(store_);
@@ -453,21 +460,27 @@ void CChartWnd::LinesChanged() {
 }
 
 void CChartWnd::OnRightDown(ChartPoint p) {
-  if (WarrantCode().empty()) return;
-  if (editor_.State() != kLineIdle && CancelLine()) return;
-  if (hovered_.line >= 0) {
-    if (std::vector<ChartLine>* lines = Lines(); lines && hovered_.line < static_cast<int>(lines->size())) {
-      lines->erase(lines->begin() + hovered_.line);
-      LinesChanged();
-    }
-    Redraw();
-    return;
+  const RightRoute route = RouteRightPress(model_, MouseState(), p);
+  switch (route.action) {
+    case RightAction::kCancelLine:
+      CancelLine();
+      return;
+    case RightAction::kDeleteLine:
+      if (std::vector<ChartLine>* lines = Lines(); lines && route.index < static_cast<int>(lines->size())) {
+        lines->erase(lines->begin() + route.index);
+        LinesChanged();
+      }
+      Redraw();
+      return;
+    case RightAction::kBuyPointMenu:
+      ShowBuyPointMenu(p);
+      return;
+    case RightAction::kTradeAt:
+      if (onTradeAt) onTradeAt(static_cast<float>(model_.PriceAt(p.y)));
+      return;
+    case RightAction::kNone:
+      return;
   }
-  if (buyPoint_ && ChartTargetAt(model_, p).target == ChartTarget::kBuyPoint) {
-    ShowBuyPointMenu(p);
-    return;
-  }
-  if (onTradeAt) onTradeAt(static_cast<float>(model_.PriceAt(p.y)));
 }
 
 void CChartWnd::ShowBuyPointMenu(ChartPoint p) {

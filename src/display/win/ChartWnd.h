@@ -121,6 +121,8 @@ class CChartWnd {
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   void OnPaint();
+  // What the mouse routing reads of the window.
+  ChartMouse MouseState();
   void OnMouseMove(ChartPoint p, WPARAM keys);
   void OnLeftDown(ChartPoint p);
   void OnLeftDouble(ChartPoint p);

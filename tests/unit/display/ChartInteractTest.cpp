@@ -249,6 +249,154 @@ TEST_F(ChartInteractTest, TargetsUnderTheMouse) {
   EXPECT_EQ(ChartTargetAt(model, {l.area.left + 300, l.mainPlot.top + 50}).target, ChartTarget::kNone);
 }
 
+// ---- Mouse priority -----------------------------------------------------------------------------
+
+// Where legends, a border, the buy point and the plot lie, and the state the window keeps, for the
+// routing tables below.
+class ChartMouseTest : public ChartInteractTest {
+ protected:
+  ChartMouseTest() {
+    ChartSource s;
+    s.store = &market.store;
+    s.warrantCode = test::kChartWarrant;
+    s.buyPoint = buyPoint;
+    model.Build(s, options, 800, 600);
+    const ChartHotSpots& hot = model.HotSpots();
+    const ChartLayout& l = model.Layout();
+    legend = {hot.mainLegend[1].left + 1, hot.mainLegend[1].top + 1};
+    check = {hot.pane4Checks[2].left + 1, hot.pane4Checks[2].top + 1};
+    radio = {hot.pane4Radios[3].left + 1, hot.pane4Radios[3].top + 1};
+    border = {l.area.left + 300, l.main.bottom};
+    buy = {(hot.buyPoint.left + hot.buyPoint.right) / 2, (hot.buyPoint.top + hot.buyPoint.bottom) / 2};
+    plot = SlotPoint(10, l.mainPlot.top + 50);
+    outside = {l.area.right + 5, l.mainPlot.top + 50};
+    idle.warrant = true;
+    idle.lineCount = 2;
+    idle.buyPoint = buyPoint;
+  }
+
+  template <typename Change>
+  ChartMouse With(Change change) const {
+    ChartMouse m = idle;
+    change(m);
+    return m;
+  }
+
+  const ChartBuyPoint buyPoint{2, 3000, 1.25f, 1000};
+  ChartPoint legend, check, radio, border, buy, plot, outside;
+  ChartMouse idle;
+};
+
+TEST_F(ChartMouseTest, AMoveGoesToTheFirstThatTakesIt) {
+  const struct {
+    const char* what;
+    ChartMouse m;
+    ChartPoint p;
+    bool held;
+    MoveAction action;
+    int arm;
+  } cases[] = {
+      {"no warrant", ChartMouse{}, legend, false, MoveAction::kNone, kBorderNone},
+      {"a border dragged with the button held, over a legend",
+       With([](ChartMouse& m) { m.armed = kBorderPane3, m.draggingBorder = true; }), legend, true,
+       MoveAction::kDragBorder, kBorderPane3},
+      {"an armed border without the button", With([](ChartMouse& m) { m.armed = kBorderPane3, m.draggingBorder = true; }),
+       plot, false, MoveAction::kHover, kBorderNone},
+      {"waiting for a line's start, over a legend", With([](ChartMouse& m) { m.editor = kLineWaiting; }), legend, false,
+       MoveAction::kLineStartHint, kBorderNone},
+      {"drawing a line, in the main pane", With([](ChartMouse& m) { m.editor = kLineDragging; }), plot, false,
+       MoveAction::kRubberLine, kBorderNone},
+      {"drawing a line, outside the main pane", With([](ChartMouse& m) { m.editor = kLineDragging; }), outside, false,
+       MoveAction::kHideReadOut, kBorderNone},
+      {"moving a line, over a border", With([](ChartMouse& m) { m.editor = kLineMoving; }), border, false,
+       MoveAction::kMoveLine, kBorderNone},
+      {"a legend", idle, legend, false, MoveAction::kTarget, kBorderNone},
+      {"a border arms it", idle, border, false, MoveAction::kTarget, kBorderPane2},
+      {"the buy point", idle, buy, false, MoveAction::kTarget, kBorderNone},
+      {"the buy point's spot without a buy point has no hints",
+       With([](ChartMouse& m) { m.buyPoint.reset(); }), buy, false, MoveAction::kHover, kBorderNone},
+      {"the plot", With([](ChartMouse& m) { m.hovered = {0, kPartBody}; }), plot, false, MoveAction::kHover,
+       kBorderNone},
+  };
+  for (const auto& c : cases) {
+    const MoveRoute r = RouteMouseMove(model, c.m, c.p, c.held, 1.3);
+    EXPECT_EQ(r.action, c.action) << c.what;
+    EXPECT_EQ(r.arm, c.arm) << c.what;
+    EXPECT_EQ(r.hints.has_value(), c.action == MoveAction::kTarget) << c.what;
+  }
+  const MoveRoute onBuy = RouteMouseMove(model, idle, buy, false, 1.3);
+  EXPECT_EQ(onBuy.target.target, ChartTarget::kBuyPoint);
+  EXPECT_EQ((*onBuy.hints)[2].left, "盈亏:50元");
+}
+
+TEST_F(ChartMouseTest, ALeftPressGoesToTheFirstThatTakesIt) {
+  const struct {
+    const char* what;
+    ChartMouse m;
+    ChartPoint p;
+    PressAction action;
+    int index;
+  } cases[] = {
+      {"no warrant", ChartMouse{}, legend, PressAction::kNone, 0},
+      {"an armed border before a legend", With([](ChartMouse& m) { m.armed = kBorderPane4; }), legend,
+       PressAction::kDragBorder, kBorderPane4},
+      {"the waiting line editor before a legend", With([](ChartMouse& m) { m.editor = kLineWaiting; }), legend,
+       PressAction::kStartLine, 0},
+      {"the buy point", With([](ChartMouse& m) { m.crosshair = true; }), buy, PressAction::kBuyPointMenu, 0},
+      {"the buy point's spot without a buy point goes no further",
+       With([](ChartMouse& m) { m.buyPoint.reset(), m.crosshair = true, m.hovered = {0, kPartBody}; }), buy,
+       PressAction::kNone, 0},
+      {"a main legend before a hovered line", With([](ChartMouse& m) { m.hovered = {1, kPartBody}; }), legend,
+       PressAction::kFlipMainLegend, 1},
+      {"a market line's box", idle, check, PressAction::kFlipPane4Check, 2},
+      {"a market pane's radio", idle, radio, PressAction::kChooseOverlay, 3},
+      {"a hovered line before browsing", With([](ChartMouse& m) { m.hovered = {1, kPartFirstEnd}, m.crosshair = true; }),
+       plot, PressAction::kHoldLine, 1},
+      {"a hovered line no longer there", With([](ChartMouse& m) { m.hovered = {2, kPartBody}, m.crosshair = true; }),
+       plot, PressAction::kBrowse, 0},
+      {"a hovered line while another moves",
+       With([](ChartMouse& m) { m.hovered = {0, kPartBody}, m.editor = kLineMoving, m.crosshair = true; }), plot,
+       PressAction::kBrowse, 0},
+      {"the plot in browse mode", With([](ChartMouse& m) { m.crosshair = true; }), plot, PressAction::kBrowse, 0},
+      {"the plot", idle, plot, PressAction::kNone, 0},
+  };
+  for (const auto& c : cases) {
+    const PressRoute r = RouteLeftPress(model, c.m, c.p);
+    EXPECT_EQ(r.action, c.action) << c.what;
+    EXPECT_EQ(r.index, c.index) << c.what;
+  }
+}
+
+TEST_F(ChartMouseTest, ARightPressGoesToTheFirstThatTakesIt) {
+  const struct {
+    const char* what;
+    ChartMouse m;
+    ChartPoint p;
+    RightAction action;
+    int index;
+  } cases[] = {
+      {"no warrant", ChartMouse{}, plot, RightAction::kNone, 0},
+      {"a waiting line before a hovered line",
+       With([](ChartMouse& m) { m.editor = kLineWaiting, m.hovered = {0, kPartBody}; }), buy, RightAction::kCancelLine, 0},
+      {"a moved line", With([](ChartMouse& m) { m.editor = kLineMoving; }), plot, RightAction::kCancelLine, 0},
+      {"a hovered line before the buy point", With([](ChartMouse& m) { m.hovered = {1, kPartBody}; }), buy,
+       RightAction::kDeleteLine, 1},
+      {"the buy point", idle, buy, RightAction::kBuyPointMenu, 0},
+      {"the buy point's spot without a buy point", With([](ChartMouse& m) { m.buyPoint.reset(); }), buy,
+       RightAction::kTradeAt, 0},
+      {"a legend proposes a trade too", idle, legend, RightAction::kTradeAt, 0},
+      {"the plot", idle, plot, RightAction::kTradeAt, 0},
+  };
+  for (const auto& c : cases) {
+    const RightRoute r = RouteRightPress(model, c.m, c.p);
+    EXPECT_EQ(r.action, c.action) << c.what;
+    EXPECT_EQ(r.index, c.index) << c.what;
+  }
+  EXPECT_TRUE(DoubleClickBrowses(idle));
+  EXPECT_FALSE(DoubleClickBrowses(With([](ChartMouse& m) { m.editor = kLineWaiting; })));
+  EXPECT_FALSE(DoubleClickBrowses(ChartMouse{}));
+}
+
 TEST(ChartLegends, FlipsAndTheLastMarketLineStaysOn) {
   ChartOptions o;
   o.showIndexSh = true;
