@@ -10,7 +10,7 @@ set(KV_LAYERS "platform" "base" "storage" "market" "net" "analysis" "feed" "warn
 # The Win32 views sit above every portable folder, in src/<folder>/win/:
 #   - ui/win is the dialog framework: it includes portable folders only;
 #   - the views of a subsystem (analysis/win, feed/win, warn/win, trade/win, display/win) include
-#     portable folders and ui/win, never one another;
+#     portable folders below app and ui/win, never one another;
 #   - app/win is the top of the program and may include every folder.
 # Resource headers (res/: "resource.h", "dialogs/...") belong to the views. Portable code includes
 # no operating-system header: outside platform/ and the views an include in angle brackets names
@@ -78,6 +78,8 @@ foreach(file ${files})
         list(APPEND errors "${file}: \"${header}\": a view includes only portable folders and ui/win")
       elseif(view STREQUAL "ui/win/" AND rank_${target} GREATER rank_ui)
         list(APPEND errors "${file}: \"${header}\": the dialog framework includes portable folders below app only")
+      elseif(target STREQUAL "app" AND NOT folder STREQUAL "app")
+        list(APPEND errors "${file}: \"${header}\": only app/win includes the program's own rules")
       endif()
       continue()
     endif()

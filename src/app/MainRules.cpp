@@ -110,32 +110,6 @@ int PeriodSeconds(const std::string& text) {
   return seconds > 0 ? seconds : 0;
 }
 
-int RowAfterKey(RowKey key, int selected, int count) {
-  if (count <= 0) return -1;
-  switch (key) {
-    case RowKey::kHome:
-      return 0;
-    case RowKey::kEnd:
-      return count - 1;
-    case RowKey::kPageUp:
-    case RowKey::kUp:
-    case RowKey::kWheelUp:
-      if (selected < 0) return 0;
-      return selected > 0 ? selected - 1 : -1;
-    case RowKey::kPageDown:
-    case RowKey::kDown:
-    case RowKey::kWheelDown:
-      break;
-  }
-  if (selected < 0) return 0;
-  return selected + 1 < count ? selected + 1 : -1;
-}
-
-std::optional<RowKey> RowKeyOfWheel(int delta) {
-  if (delta == 0) return std::nullopt;
-  return delta > 0 ? RowKey::kWheelUp : RowKey::kWheelDown;
-}
-
 const std::vector<KeyBinding>& MainKeyMap() {
   using A = MainKeyAction;
   static const std::vector<KeyBinding> map = {

@@ -1,5 +1,5 @@
 // The main window's rules that are not pixels: its choice boxes and how the function keys step
-// through them, its key map, the keys and the wheel that move through the quote list, where the
+// through them, its key map (whose quote list keys HqListModel.h defines), where the
 // chart and the side column go for each chart position, the switches it keeps for the chart, and
 // the text of the shortcut-key box. CMainDlg draws and forwards; these decide.
 #pragma once
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/ChartModel.h"
+#include "display/HqListModel.h"
 #include "display/QuotePanels.h"
 #include "ui/Geometry.h"
 
@@ -39,14 +40,6 @@ int PeriodSeconds(const std::string& text);
 
 // The zoom buttons "＋" and "－" work only in the first trend item ("实用模式").
 inline bool ZoomEnabled(int trendIndex) { return trendIndex == 0; }
-
-// ---- Quote list navigation from the main window -------------------------------------------------
-
-enum class RowKey { kPageUp, kPageDown, kHome, kEnd, kUp, kDown, kWheelUp, kWheelDown };
-// The row to select after the key, or -1 when nothing moves (beyond an end, an empty list).
-int RowAfterKey(RowKey key, int selected, int count);
-// The wheel turned by delta (positive away from the user): one row up or down; none for 0.
-std::optional<RowKey> RowKeyOfWheel(int delta);
 
 // ---- Key map ------------------------------------------------------------------------------------
 

@@ -506,4 +506,32 @@ std::optional<Colour> HqListModel::HeaderFill(int column) const {
   return descending_ ? kHeaderDescending : kHeaderAscending;
 }
 
+// ---- Moving through the list --------------------------------------------------------------------
+
+int RowAfterKey(RowKey key, int selected, int count) {
+  if (count <= 0) return -1;
+  switch (key) {
+    case RowKey::kHome:
+      return 0;
+    case RowKey::kEnd:
+      return count - 1;
+    case RowKey::kPageUp:
+    case RowKey::kUp:
+    case RowKey::kWheelUp:
+      if (selected < 0) return 0;
+      return selected > 0 ? selected - 1 : -1;
+    case RowKey::kPageDown:
+    case RowKey::kDown:
+    case RowKey::kWheelDown:
+      break;
+  }
+  if (selected < 0) return 0;
+  return selected + 1 < count ? selected + 1 : -1;
+}
+
+std::optional<RowKey> RowKeyOfWheel(int delta) {
+  if (delta == 0) return std::nullopt;
+  return delta > 0 ? RowKey::kWheelUp : RowKey::kWheelDown;
+}
+
 }  // namespace kv

@@ -260,4 +260,14 @@ class HqListModel {
   std::vector<SortKey> keys_;
 };
 
+// ---- Moving through the list --------------------------------------------------------------------
+
+// The keys and the wheel move the selection one row (PgUp and PgDn too) or to an end, in the list
+// window and from the main window alike.
+enum class RowKey { kPageUp, kPageDown, kHome, kEnd, kUp, kDown, kWheelUp, kWheelDown };
+// The row to select after the key, or -1 when nothing moves (beyond an end, an empty list).
+int RowAfterKey(RowKey key, int selected, int count);
+// The wheel turned by delta (positive away from the user): one row up or down; none for 0.
+std::optional<RowKey> RowKeyOfWheel(int delta);
+
 }  // namespace kv

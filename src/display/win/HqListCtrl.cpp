@@ -3,7 +3,6 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include "app/MainRules.h"
 #include "display/win/HqListDlg.h"
 #include "display/win/QuoteDraw.h"
 #include "ui/win/PopupMenu.h"

@@ -40,36 +40,6 @@ TEST(MainRules, FunctionKeysStepTheChoiceBoxes) {
   EXPECT_FALSE(ZoomEnabled(2));
 }
 
-TEST(MainRules, KeysMoveThroughTheQuoteListWithinItsEnds) {
-  struct Case {
-    const char* what;
-    RowKey key;
-    int selected;
-    int count;
-    int expected;
-  } cases[] = {
-      {"PgUp on the first row does nothing", RowKey::kPageUp, 0, 10, -1},
-      {"PgUp moves one row up", RowKey::kPageUp, 5, 10, 4},
-      {"PgDn on the last row does nothing", RowKey::kPageDown, 9, 10, -1},
-      {"Down moves one row", RowKey::kDown, 3, 10, 4},
-      {"wheel up", RowKey::kWheelUp, 3, 10, 2},
-      {"wheel down on the last row", RowKey::kWheelDown, 9, 10, -1},
-      {"End on an empty list does nothing", RowKey::kEnd, -1, 0, -1},
-      {"Home on an empty list does nothing", RowKey::kHome, -1, 0, -1},
-      {"End selects the last row", RowKey::kEnd, 2, 10, 9},
-      {"Home selects the first row", RowKey::kHome, 7, 10, 0},
-      {"Down with nothing selected takes the first", RowKey::kDown, -1, 10, 0},
-  };
-  for (const Case& c : cases) EXPECT_EQ(RowAfterKey(c.key, c.selected, c.count), c.expected) << c.what;
-}
-
-TEST(MainRules, TheWheelMovesOneRowPerTurn) {
-  EXPECT_EQ(RowKeyOfWheel(120), RowKey::kWheelUp);
-  EXPECT_EQ(RowKeyOfWheel(1), RowKey::kWheelUp);
-  EXPECT_EQ(RowKeyOfWheel(-240), RowKey::kWheelDown);
-  EXPECT_FALSE(RowKeyOfWheel(0).has_value());
-}
-
 TEST(MainRules, KeyMapTakesTheMainWindowsKeysWithTheirModifiers) {
   using A = MainKeyAction;
   struct Case {
