@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
+#include <variant>
 
 #include "base/Number.h"
 #include "platform/Gbk.h"
@@ -68,70 +70,221 @@ void Exclusive(bool& first, bool& second, bool firstBefore, bool secondBefore) {
     second = false;
 }
 
+// ---- The field table ----------------------------------------------------------------------------
+
+// How a control shows a field of the warning and how the field is read back from it.
+enum class Shown {
+  kChoice,       // a choice box: its item index is the field
+  kCount,        // a choice box of counts from 1: the index is the field - 1
+  kNumber,       // an edit with a whole number ("%d")
+  kPercent,      // an edit with a fraction in percent ("%g" of x 100)
+  kReal,         // an edit with "%g"
+  kMinutes,      // an edit with seconds in minutes ("%g" of / 60), within the re-buy limits
+  kSellPercent,  // an edit with "%.0f", within the sell limits
+  kText,         // an edit with the text itself
+  kCheck,        // a check box with a flag
+};
+
+using FormField = std::variant<int WarnForm::*, std::string WarnForm::*, bool WarnForm::*>;
+using DefField = std::variant<int WarnDef::*, float WarnDef::*, std::string WarnDef::*>;
+
+struct Control {
+  Shown shown;
+  FormField form;
+  DefField def;
+  int fillChoice = -1;             // a choice box of a ticked row: the item taken when none is
+  const char* fillText = nullptr;  // an edit of a ticked row: the text it gets when empty
+  double off = 0;                  // the field of the warning while its row is unticked
+};
+
+Control Choice(int WarnForm::*f, int WarnDef::*d, int fill, double off = -1) {
+  return {Shown::kChoice, f, d, fill, nullptr, off};
+}
+Control Count(int WarnForm::*f, int WarnDef::*d, int fill) { return {Shown::kCount, f, d, fill, nullptr, 0}; }
+Control Edit(Shown shown, std::string WarnForm::*f, DefField d, const char* fill, double off = 0) {
+  return {shown, f, d, -1, fill, off};
+}
+Control Check(bool WarnForm::*f, int WarnDef::*d) { return {Shown::kCheck, f, d, -1, nullptr, 0}; }
+
+// One check box of the form and the controls that follow it.
+struct Row {
+  bool WarnForm::*on;
+  int WarnDef::*flag;  // none: the row is on while its first control's field is not -1
+  bool WarnFormEnables::*enabled;
+  bool keepWhenOff;    // an unticked row leaves the warning's fields as they are
+  std::vector<Control> controls;
+};
+
+const std::vector<Row>& Rows() {
+  using F = WarnForm;
+  using D = WarnDef;
+  using E = WarnFormEnables;
+  static const std::vector<Row> rows = {
+      {&F::rankOn, &D::rankOn, &E::rank, false,
+       {Choice(&F::rankKind, &D::rankKind, 0), Edit(Shown::kNumber, &F::rankFrom, &D::rankFrom, "1", 1),
+        Edit(Shown::kNumber, &F::rankTo, &D::rankTo, "5", 1)}},
+      {&F::changeOn, nullptr, &E::change, false,
+       {Choice(&F::changeMode, &D::changeMode, kLess),
+        Edit(Shown::kPercent, &F::changeValue, &D::changeThreshold, "-5.0")}},
+      {&F::speedOn, nullptr, &E::speed, false,
+       {Choice(&F::speedMode, &D::speedMode, kBelow), Choice(&F::speedRef, &D::speedRef, 0),
+        Edit(Shown::kPercent, &F::speedValue, &D::speedThreshold, "0.4")}},
+      {&F::volSpeedOn, nullptr, &E::volSpeed, false,
+       {Choice(&F::volSpeedMode, &D::volSpeedMode, kAbove), Choice(&F::volSpeedRef, &D::volSpeedRef, 0),
+        Edit(Shown::kPercent, &F::volSpeedValue, &D::volSpeedThreshold, "40")}},
+      {&F::lineOn, nullptr, &E::line, false,
+       {Choice(&F::lineMode, &D::lineMode, kCrossesAbove), Choice(&F::lineA, &D::lineA, kFirstAverage),
+        Choice(&F::lineB, &D::lineB, kSecondAverage)}},
+      {&F::volLineOn, nullptr, &E::volLine, false,
+       {Choice(&F::volLineMode, &D::volLineMode, kCrossesAbove), Choice(&F::volLineA, &D::volLineA, kRate5),
+        Choice(&F::volLineB, &D::volLineB, kRate30)}},
+      {&F::extremeOn, nullptr, &E::extreme, false,
+       {Choice(&F::extremeMode, &D::extremeMode, kNewHigh), Choice(&F::extremeWindow, &D::extremeWindow, kWithin30)}},
+      {&F::macdOn, nullptr, &E::macd, false,
+       {Choice(&F::macdMode, &D::macdMode, 0), Choice(&F::difFilter, &D::difFilter, 0),
+        Choice(&F::deaFilter, &D::deaFilter, 0)}},
+      // The J value's default depends on its choice: RefreshForm sets it after the table.
+      {&F::kdjOn, &D::kdjOn, &E::kdj, false,
+       {Choice(&F::kMode, &D::kMode, kKGreater), Edit(Shown::kReal, &F::kValue, &D::kValue, "0"),
+        Choice(&F::dMode, &D::dMode, kDLess), Edit(Shown::kReal, &F::dValue, &D::dValue, "20"),
+        Choice(&F::jMode, &D::jMode, kJCrossesAbove), Edit(Shown::kReal, &F::jValue, &D::jValue, nullptr)}},
+      {&F::bollOn, &D::bollOn, &E::boll, false,
+       {Choice(&F::upperTrend, &D::upperTrend, kRising), Choice(&F::midTrend, &D::midTrend, kRising),
+        Choice(&F::lowerTrend, &D::lowerTrend, kRising), Choice(&F::priceZone, &D::priceZone, kUpperToMiddle)}},
+      {&F::buyOn, &D::autoBuy, &E::buy, false,
+       {Edit(Shown::kNumber, &F::buyQuantity, &D::buyQuantity, "100"), Choice(&F::buyUnit, &D::buyUnit, 0, 0),
+        Edit(Shown::kMinutes, &F::rebuyMinutes, &D::rebuySeconds, "0"), Check(&F::buyThenStrategy, &D::buyThenStrategy)}},
+      {&F::sellOn, &D::autoSell, &E::sell, false, {Edit(Shown::kSellPercent, &F::sellPercent, &D::sellPercent, "100")}},
+      // An unticked speaker keeps its frequency and count for the next time it is ticked.
+      {&F::speakerOn, &D::speakerOn, &E::speaker, true,
+       {Edit(Shown::kNumber, &F::speakerHz, &D::speakerHz, "2000"), Count(&F::speakerRepeat, &D::speakerRepeats, 0)}},
+      // The WAV path's default names the system's folder: RefreshForm sets it after the table.
+      {&F::wavOn, &D::wavOn, &E::wav, false, {Edit(Shown::kText, &F::wavPath, &D::wavPath, nullptr)}},
+  };
+  return rows;
+}
+
+void Show(const Control& c, const WarnDef& d, WarnForm& f) {
+  switch (c.shown) {
+    case Shown::kChoice:
+      f.*std::get<int WarnForm::*>(c.form) = d.*std::get<int WarnDef::*>(c.def);
+      return;
+    case Shown::kCount:
+      f.*std::get<int WarnForm::*>(c.form) = d.*std::get<int WarnDef::*>(c.def) - 1;
+      return;
+    case Shown::kCheck:
+      f.*std::get<bool WarnForm::*>(c.form) = d.*std::get<int WarnDef::*>(c.def) != 0;
+      return;
+    default:
+      break;
+  }
+  std::string& text = f.*std::get<std::string WarnForm::*>(c.form);
+  switch (c.shown) {
+    case Shown::kNumber:
+      text = Int(d.*std::get<int WarnDef::*>(c.def));
+      return;
+    case Shown::kPercent:
+      text = Percent(d.*std::get<float WarnDef::*>(c.def));
+      return;
+    case Shown::kReal:
+      text = Printed("%g", d.*std::get<float WarnDef::*>(c.def));
+      return;
+    case Shown::kMinutes:
+      text = Printed("%g", d.*std::get<int WarnDef::*>(c.def) / 60.0);
+      return;
+    case Shown::kSellPercent:
+      text = Printed("%.0f", d.*std::get<float WarnDef::*>(c.def));
+      return;
+    default:
+      text = d.*std::get<std::string WarnDef::*>(c.def);
+      return;
+  }
+}
+
+void Apply(const Control& c, const WarnForm& f, WarnDef& d) {
+  switch (c.shown) {
+    case Shown::kChoice:
+      d.*std::get<int WarnDef::*>(c.def) = f.*std::get<int WarnForm::*>(c.form);
+      return;
+    case Shown::kCount:
+      d.*std::get<int WarnDef::*>(c.def) = f.*std::get<int WarnForm::*>(c.form) + 1;
+      return;
+    case Shown::kCheck:
+      d.*std::get<int WarnDef::*>(c.def) = f.*std::get<bool WarnForm::*>(c.form) ? 1 : 0;
+      return;
+    default:
+      break;
+  }
+  const std::string& text = f.*std::get<std::string WarnForm::*>(c.form);
+  switch (c.shown) {
+    case Shown::kNumber:
+      d.*std::get<int WarnDef::*>(c.def) = DecimalPrefix(text);
+      return;
+    case Shown::kPercent:
+      d.*std::get<float WarnDef::*>(c.def) = FractionOf(text);
+      return;
+    case Shown::kReal:
+      d.*std::get<float WarnDef::*>(c.def) = static_cast<float>(RealPrefix(text));
+      return;
+    case Shown::kMinutes:
+      d.*std::get<int WarnDef::*>(c.def) = RebuySecondsFromMinutes(RealPrefix(text));
+      return;
+    case Shown::kSellPercent:
+      d.*std::get<float WarnDef::*>(c.def) = SellPercentOf(RealPrefix(text));
+      return;
+    default:
+      d.*std::get<std::string WarnDef::*>(c.def) = text;
+      return;
+  }
+}
+
+void SwitchOff(const Control& c, WarnDef& d) {
+  std::visit(
+      [&](auto m) {
+        using T = std::remove_reference_t<decltype(d.*m)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          (d.*m).clear();
+        } else {
+          d.*m = static_cast<T>(c.off);
+        }
+      },
+      c.def);
+}
+
+// A ticked row's empty control gets its default; an unticked row's control is emptied.
+void Refresh(const Control& c, bool on, WarnForm& f) {
+  std::visit(
+      [&](auto m) {
+        using T = std::remove_reference_t<decltype(f.*m)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          if (!on)
+            (f.*m).clear();
+          else if (c.fillText)
+            DefaultText(f.*m, c.fillText);
+        } else if constexpr (std::is_same_v<T, bool>) {
+          if (!on) f.*m = false;
+        } else {
+          if (!on)
+            f.*m = -1;
+          else
+            DefaultChoice(f.*m, c.fillChoice);
+        }
+      },
+      c.form);
+}
+
 }  // namespace
 
 WarnForm FormOf(const WarnDef& d) {
   WarnForm f;
   f.inUse = d.inUse != 0;
   f.name = d.name;
-
-  f.rankOn = d.rankOn != 0;
-  f.rankKind = d.rankKind;
-  f.rankFrom = Int(d.rankFrom);
-  f.rankTo = Int(d.rankTo);
-  f.changeOn = d.changeMode != -1;
-  f.changeMode = d.changeMode;
-  f.changeValue = Percent(d.changeThreshold);
-  f.speedOn = d.speedMode != -1;
-  f.speedMode = d.speedMode;
-  f.speedRef = d.speedRef;
-  f.speedValue = Percent(d.speedThreshold);
-  f.volSpeedOn = d.volSpeedMode != -1;
-  f.volSpeedMode = d.volSpeedMode;
-  f.volSpeedRef = d.volSpeedRef;
-  f.volSpeedValue = Percent(d.volSpeedThreshold);
-  f.lineOn = d.lineMode != -1;
-  f.lineA = d.lineA;
-  f.lineMode = d.lineMode;
-  f.lineB = d.lineB;
-  f.volLineOn = d.volLineMode != -1;
-  f.volLineA = d.volLineA;
-  f.volLineMode = d.volLineMode;
-  f.volLineB = d.volLineB;
-  f.extremeOn = d.extremeMode != -1;
-  f.extremeWindow = d.extremeWindow;
-  f.extremeMode = d.extremeMode;
-  f.macdOn = d.macdMode != -1;
-  f.macdMode = d.macdMode;
-  f.difFilter = d.difFilter;
-  f.deaFilter = d.deaFilter;
-  f.kdjOn = d.kdjOn != 0;
-  f.kMode = d.kMode;
-  f.kValue = Printed("%g", d.kValue);
-  f.dMode = d.dMode;
-  f.dValue = Printed("%g", d.dValue);
-  f.jMode = d.jMode;
-  f.jValue = Printed("%g", d.jValue);
-  f.bollOn = d.bollOn != 0;
-  f.upperTrend = d.upperTrend;
-  f.midTrend = d.midTrend;
-  f.lowerTrend = d.lowerTrend;
-  f.priceZone = d.priceZone;
-
+  for (const Row& row : Rows()) {
+    f.*row.on = row.flag ? d.*row.flag != 0 : d.*std::get<int WarnDef::*>(row.controls.front().def) != -1;
+    for (const Control& c : row.controls) Show(c, d, f);
+  }
   f.colour = d.colour;
   f.chartMark = d.chartMark != 0;
-  f.speakerOn = d.speakerOn != 0;
-  f.speakerHz = Int(d.speakerHz);
-  f.speakerRepeat = d.speakerRepeats - 1;
-  f.wavOn = d.wavOn != 0;
-  f.wavPath = d.wavPath;
-  f.buyOn = d.autoBuy != 0;
-  f.buyQuantity = Int(d.buyQuantity);
-  f.buyUnit = d.buyUnit;
-  f.rebuyMinutes = Printed("%g", d.rebuySeconds / 60.0);
-  f.buyThenStrategy = d.buyThenStrategy != 0;
-  f.sellOn = d.autoSell != 0;
-  f.sellPercent = Printed("%.0f", d.sellPercent);
   return f;
 }
 
@@ -140,212 +293,41 @@ WarnForm EmptyForm() { return WarnForm(); }
 void ApplyForm(const WarnForm& f, WarnDef& d) {
   d.name = Trimmed(f.name);
   d.inUse = f.inUse ? 1 : 0;
-
-  d.rankOn = f.rankOn ? 1 : 0;
-  d.rankKind = f.rankOn ? f.rankKind : -1;
-  d.rankFrom = f.rankOn ? DecimalPrefix(f.rankFrom) : 1;
-  d.rankTo = f.rankOn ? DecimalPrefix(f.rankTo) : 1;
-  d.changeMode = f.changeOn ? f.changeMode : -1;
-  d.changeThreshold = f.changeOn ? FractionOf(f.changeValue) : 0.0f;
-  d.speedMode = f.speedOn ? f.speedMode : -1;
-  d.speedRef = f.speedOn ? f.speedRef : -1;
-  d.speedThreshold = f.speedOn ? FractionOf(f.speedValue) : 0.0f;
-  d.volSpeedMode = f.volSpeedOn ? f.volSpeedMode : -1;
-  d.volSpeedRef = f.volSpeedOn ? f.volSpeedRef : -1;
-  d.volSpeedThreshold = f.volSpeedOn ? FractionOf(f.volSpeedValue) : 0.0f;
-  d.lineMode = f.lineOn ? f.lineMode : -1;
-  d.lineA = f.lineOn ? f.lineA : -1;
-  d.lineB = f.lineOn ? f.lineB : -1;
-  d.volLineMode = f.volLineOn ? f.volLineMode : -1;
-  d.volLineA = f.volLineOn ? f.volLineA : -1;
-  d.volLineB = f.volLineOn ? f.volLineB : -1;
-  d.extremeMode = f.extremeOn ? f.extremeMode : -1;
-  d.extremeWindow = f.extremeOn ? f.extremeWindow : -1;
-  d.macdMode = f.macdOn ? f.macdMode : -1;
-  d.difFilter = f.macdOn ? f.difFilter : -1;
-  d.deaFilter = f.macdOn ? f.deaFilter : -1;
-  d.kdjOn = f.kdjOn ? 1 : 0;
-  d.kMode = f.kdjOn ? f.kMode : -1;
-  d.kValue = f.kdjOn ? static_cast<float>(RealPrefix(f.kValue)) : 0.0f;
-  d.dMode = f.kdjOn ? f.dMode : -1;
-  d.dValue = f.kdjOn ? static_cast<float>(RealPrefix(f.dValue)) : 0.0f;
-  d.jMode = f.kdjOn ? f.jMode : -1;
-  d.jValue = f.kdjOn ? static_cast<float>(RealPrefix(f.jValue)) : 0.0f;
-  d.bollOn = f.bollOn ? 1 : 0;
-  d.upperTrend = f.bollOn ? f.upperTrend : -1;
-  d.midTrend = f.bollOn ? f.midTrend : -1;
-  d.lowerTrend = f.bollOn ? f.lowerTrend : -1;
-  d.priceZone = f.bollOn ? f.priceZone : -1;
-
+  for (const Row& row : Rows()) {
+    const bool on = f.*row.on;
+    if (row.flag) d.*row.flag = on ? 1 : 0;
+    if (!on && row.keepWhenOff) continue;
+    for (const Control& c : row.controls) {
+      if (on)
+        Apply(c, f, d);
+      else
+        SwitchOff(c, d);
+    }
+  }
   d.colour = f.colour;
   d.chartMark = f.chartMark ? 1 : 0;
-  d.autoBuy = 0;
-  d.buyThenStrategy = 0;
-  d.buyQuantity = 0;
-  d.buyUnit = 0;
-  d.rebuySeconds = 0;
-  if (f.buyOn) {
-    d.autoBuy = 1;
-    d.buyThenStrategy = f.buyThenStrategy ? 1 : 0;
-    d.buyQuantity = DecimalPrefix(f.buyQuantity);
-    d.buyUnit = f.buyUnit;
-    d.rebuySeconds = RebuySecondsFromMinutes(RealPrefix(f.rebuyMinutes));
-  }
-  d.autoSell = 0;
-  d.sellPercent = 0;
-  if (f.sellOn) {
-    d.autoSell = 1;
-    d.sellPercent = SellPercentOf(RealPrefix(f.sellPercent));
-  }
-  d.speakerOn = 0;
-  if (f.speakerOn) {
-    d.speakerOn = 1;
-    d.speakerHz = DecimalPrefix(f.speakerHz);
-    d.speakerRepeats = f.speakerRepeat + 1;
-  }
-  d.wavOn = 0;
-  d.wavPath.clear();
-  if (f.wavOn) {
-    d.wavOn = 1;
-    d.wavPath = f.wavPath;
-  }
 }
 
 WarnFormActive RefreshForm(WarnForm& f, const WarnFormActive& before, const std::string& windowsFolder) {
   Exclusive(f.buyOn, f.sellOn, before.buy, before.sell);
   Exclusive(f.speakerOn, f.wavOn, before.speaker, before.wav);
-
-  if (f.rankOn) {
-    DefaultChoice(f.rankKind, 0);
-    DefaultText(f.rankFrom, "1");
-    DefaultText(f.rankTo, "5");
-  } else {
-    f.rankKind = -1;
-    f.rankFrom.clear();
-    f.rankTo.clear();
-  }
-  if (f.changeOn) {
-    DefaultChoice(f.changeMode, kLess);
-    DefaultText(f.changeValue, "-5.0");
-  } else {
-    f.changeMode = -1;
-    f.changeValue.clear();
-  }
-  if (f.speedOn) {
-    DefaultChoice(f.speedMode, kBelow);
-    DefaultChoice(f.speedRef, 0);
-    DefaultText(f.speedValue, "0.4");
-  } else {
-    f.speedMode = f.speedRef = -1;
-    f.speedValue.clear();
-  }
-  if (f.volSpeedOn) {
-    DefaultChoice(f.volSpeedMode, kAbove);
-    DefaultChoice(f.volSpeedRef, 0);
-    DefaultText(f.volSpeedValue, "40");
-  } else {
-    f.volSpeedMode = f.volSpeedRef = -1;
-    f.volSpeedValue.clear();
-  }
-  if (f.lineOn) {
-    DefaultChoice(f.lineMode, kCrossesAbove);
-    DefaultChoice(f.lineA, kFirstAverage);
-    DefaultChoice(f.lineB, kSecondAverage);
-  } else {
-    f.lineMode = f.lineA = f.lineB = -1;
-  }
-  if (f.volLineOn) {
-    DefaultChoice(f.volLineMode, kCrossesAbove);
-    DefaultChoice(f.volLineA, kRate5);
-    DefaultChoice(f.volLineB, kRate30);
-  } else {
-    f.volLineMode = f.volLineA = f.volLineB = -1;
-  }
-  if (f.extremeOn) {
-    DefaultChoice(f.extremeMode, kNewHigh);
-    DefaultChoice(f.extremeWindow, kWithin30);
-  } else {
-    f.extremeMode = f.extremeWindow = -1;
-  }
-  if (f.macdOn) {
-    DefaultChoice(f.macdMode, 0);
-    DefaultChoice(f.difFilter, 0);
-    DefaultChoice(f.deaFilter, 0);
-  } else {
-    f.macdMode = f.difFilter = f.deaFilter = -1;
-  }
+  for (const Row& row : Rows())
+    for (const Control& c : row.controls) Refresh(c, f.*row.on, f);
   if (f.kdjOn) {
-    DefaultChoice(f.kMode, kKGreater);
-    DefaultText(f.kValue, "0");
-    DefaultChoice(f.dMode, kDLess);
-    DefaultText(f.dValue, "20");
-    DefaultChoice(f.jMode, kJCrossesAbove);
     if (!JTakesValue(f.jMode))
       f.jValue.clear();
     else if (RealPrefix(f.jValue) == 0.0)
       f.jValue = "0";
-  } else {
-    f.kMode = f.dMode = f.jMode = -1;
-    f.kValue.clear();
-    f.dValue.clear();
-    f.jValue.clear();
   }
-  if (f.bollOn) {
-    DefaultChoice(f.upperTrend, kRising);
-    DefaultChoice(f.midTrend, kRising);
-    DefaultChoice(f.lowerTrend, kRising);
-    DefaultChoice(f.priceZone, kUpperToMiddle);
-  } else {
-    f.upperTrend = f.midTrend = f.lowerTrend = f.priceZone = -1;
-  }
-
-  if (f.buyOn) {
-    DefaultText(f.buyQuantity, "100");
-    DefaultChoice(f.buyUnit, 0);
-    DefaultText(f.rebuyMinutes, "0");
-  } else {
-    f.buyQuantity.clear();
-    f.buyUnit = -1;
-    f.rebuyMinutes.clear();
-    f.buyThenStrategy = false;
-  }
-  if (f.sellOn)
-    DefaultText(f.sellPercent, "100");
-  else
-    f.sellPercent.clear();
-  if (f.speakerOn) {
-    DefaultText(f.speakerHz, "2000");
-    DefaultChoice(f.speakerRepeat, 0);
-  } else {
-    f.speakerHz.clear();
-    f.speakerRepeat = -1;
-  }
-  if (f.wavOn) {
-    if (f.wavPath.empty()) f.wavPath = windowsFolder + "\\Media\\chimes.wav";
-  } else {
-    f.wavPath.clear();
-  }
+  if (f.wavOn && f.wavPath.empty()) f.wavPath = windowsFolder + "\\Media\\chimes.wav";
   return {f.buyOn, f.sellOn, f.speakerOn, f.wavOn};
 }
 
 WarnFormEnables EnablesOf(const WarnForm& f, int position) {
   WarnFormEnables e;
   e.conditionBoxes = position >= WarnDefList::kSystemCount;
-  e.rank = f.rankOn;
-  e.change = f.changeOn;
-  e.speed = f.speedOn;
-  e.volSpeed = f.volSpeedOn;
-  e.line = f.lineOn;
-  e.volLine = f.volLineOn;
-  e.extreme = f.extremeOn;
-  e.macd = f.macdOn;
-  e.kdj = f.kdjOn;
+  for (const Row& row : Rows()) e.*row.enabled = f.*row.on;
   e.jValue = f.kdjOn && JTakesValue(f.jMode);
-  e.boll = f.bollOn;
-  e.buy = f.buyOn;
-  e.sell = f.sellOn;
-  e.speaker = f.speakerOn;
-  e.wav = f.wavOn;
   e.listen = f.speakerOn || f.wavOn;
   return e;
 }
