@@ -253,9 +253,9 @@ TEST_F(ChartInteractTest, TargetsUnderTheMouse) {
 
 // Where legends, a border, the buy point and the plot lie, and the state the window keeps, for the
 // routing tables below.
-class ChartMouseTest : public ChartInteractTest {
+class ChartMouseRoute : public ChartInteractTest {
  protected:
-  ChartMouseTest() {
+  ChartMouseRoute() {
     ChartSource s;
     s.store = &market.store;
     s.warrantCode = test::kChartWarrant;
@@ -287,7 +287,7 @@ class ChartMouseTest : public ChartInteractTest {
   ChartMouse idle;
 };
 
-TEST_F(ChartMouseTest, AMoveGoesToTheFirstThatTakesIt) {
+TEST_F(ChartMouseRoute, AMoveGoesToTheFirstThatTakesIt) {
   const struct {
     const char* what;
     ChartMouse m;
@@ -329,7 +329,7 @@ TEST_F(ChartMouseTest, AMoveGoesToTheFirstThatTakesIt) {
   EXPECT_EQ((*onBuy.hints)[2].left, "盈亏:50元");
 }
 
-TEST_F(ChartMouseTest, ALeftPressGoesToTheFirstThatTakesIt) {
+TEST_F(ChartMouseRoute, ALeftPressGoesToTheFirstThatTakesIt) {
   const struct {
     const char* what;
     ChartMouse m;
@@ -367,7 +367,7 @@ TEST_F(ChartMouseTest, ALeftPressGoesToTheFirstThatTakesIt) {
   }
 }
 
-TEST_F(ChartMouseTest, ARightPressGoesToTheFirstThatTakesIt) {
+TEST_F(ChartMouseRoute, ARightPressGoesToTheFirstThatTakesIt) {
   const struct {
     const char* what;
     ChartMouse m;
