@@ -8,12 +8,13 @@ OrderOutcome OrderGate::Enter(const OrderRequest& request) {
     refused.result = OrderResult::kFailed;
     refused.failure = OrderFailure::kBusy;
     refused.message = kOrderInProgressText;
+    if (finished_) finished_(request, refused);
     return refused;
   }
   busy_ = true;
   OrderOutcome outcome = entry_.Enter(request);
   busy_ = false;
-  if (released_) released_();
+  if (finished_) finished_(request, outcome);
   return outcome;
 }
 

@@ -17,10 +17,13 @@ inline constexpr char kOrderInProgressText[] = "另一笔委托正在输入或�
 
 class OrderGate : public OrderEntry {
  public:
-  // entry outlives the gate. released: called each time an order has passed and the gate is open
-  // again (what waited to be said may be said then).
-  explicit OrderGate(OrderEntry& entry, std::function<void()> released = {})
-      : entry_(entry), released_(std::move(released)) {}
+  // What becomes of every order, the refused ones too; an order that passed is reported with the
+  // gate open again, so what waited to be said may be said then.
+  using Finished = std::function<void(const OrderRequest& request, const OrderOutcome& outcome)>;
+
+  // entry outlives the gate.
+  explicit OrderGate(OrderEntry& entry, Finished finished = {})
+      : entry_(entry), finished_(std::move(finished)) {}
 
   // The order through the gate, or kFailed with kBusy and kOrderInProgressText while another one
   // is under way.
@@ -29,7 +32,7 @@ class OrderGate : public OrderEntry {
 
  private:
   OrderEntry& entry_;
-  std::function<void()> released_;
+  Finished finished_;
   bool busy_ = false;
 };
 

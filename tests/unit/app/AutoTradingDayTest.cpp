@@ -72,17 +72,27 @@ class Window : public AutoTradeHost, public TradeDesk {
   WarnLines& lines_;
 };
 
-class AutoTradingDayTest : public ::testing::Test {
+// A trading day of both engines with the warrants and warnings a test adds, the clock 30 s on at
+// every push.
+class TradingDayRig : public ::testing::Test {
  protected:
-  void SetUp() override {
-    auto today = test::NewDay("2024-03-05");
-    a_ = &test::AddWarrant(*today, "sh580001", "招行CWB1");
-    a_->day = "2024-03-05";
-    test::AddRecord(*a_, today->date, 1800, 1.0f);
-    today_ = today.get();
-    store_.days.push_back(std::move(today));
-    store_.dayOnShow = today_;
-
+  CHqSeries& AddWarrant(const char* code, const char* name) {
+    if (!today_) {
+      auto today = test::NewDay("2024-03-05");
+      today_ = today.get();
+      store_.days.push_back(std::move(today));
+      store_.dayOnShow = today_;
+      warnings_.SetClock([this] { return now_; });
+      trading_.SetClock([this] { return now_; });
+    }
+    CHqSeries& w = test::AddWarrant(*today_, code, name);
+    w.day = "2024-03-05";
+    test::AddRecord(w, today_->date, 1800, 1.0f);
+    return w;
+  }
+  void AddWarning(std::unique_ptr<WarnDef> d) { list_.Add(std::move(d)); }
+  // 涨5: up more than 5 %, buys 1000 shares while nothing of the warrant is held or ordered.
+  static std::unique_ptr<WarnDef> UpBuys1000() {
     auto up = std::make_unique<WarnDef>();
     up->name = "涨5";
     up->changeMode = 1;
@@ -90,21 +100,17 @@ class AutoTradingDayTest : public ::testing::Test {
     up->autoBuy = 1;
     up->buyQuantity = 1000;
     up->rebuySeconds = 0;
-    up->buyThenStrategy = 1;  // the strategy sells what it bought
-    list_.Add(std::move(up));
-    list_.At(1).inUse = 1;  // the exit signal's warning
-
-    warnings_.SetClock([this] { return now_; });
-    trading_.SetClock([this] { return now_; });
+    return up;
   }
 
-  // A pushed quote of the warrant 30 s after the last, then both engines in their order.
-  void Push(float price, float change, std::int8_t newSignal = 0) {
+  // A pushed quote of the warrant 30 s after its last, then both engines in their order, as the
+  // live session runs them.
+  void Push(CHqSeries& w, float price, float change, std::int8_t newSignal = 0) {
     now_ += 30000;
-    CHqRecord& r = test::AddRecord(*a_, today_->date, a_->LastRecord()->tradeSec + 30, price);
+    CHqRecord& r = test::AddRecord(w, today_->date, w.LastRecord()->tradeSec + 30, price);
     r.changeRatio = change;
-    if (newSignal != 0) a_->signals.push_back({newSignal, static_cast<int>(a_->records.size()) - 1, true});
-    const std::vector<CHqSeries*> updated = {a_};
+    if (newSignal != 0) w.signals.push_back({newSignal, static_cast<int>(w.records.size()) - 1, true});
+    const std::vector<CHqSeries*> updated = {&w};
     warnings_.ProcessBatch(*today_, updated);
     trading_.ProcessBatch(*today_, updated);
   }
@@ -114,11 +120,9 @@ class AutoTradingDayTest : public ::testing::Test {
     for (int i = lines_.Count() - 1; i >= 0; --i) texts.push_back(WarnLines::Parse(lines_.Line(i)).text);
     return texts;
   }
-  const Position& Pos() { return book_.PositionOf(a_->code); }
 
   MarketStore store_;
   CHqData* today_ = nullptr;
-  CHqSeries* a_ = nullptr;
   WarnDefList list_;
   WarnLines lines_;
   TrayFlash tray_;
@@ -128,6 +132,22 @@ class AutoTradingDayTest : public ::testing::Test {
   std::int64_t now_ = 1000000;
   WarnEngine warnings_{list_, store_, lines_, tray_, alarms_};
   AutoTrader trading_{warnings_, book_, window_, window_};
+};
+
+class AutoTradingDayTest : public TradingDayRig {
+ protected:
+  void SetUp() override {
+    a_ = &AddWarrant("sh580001", "招行CWB1");
+    auto up = UpBuys1000();
+    up->buyThenStrategy = 1;  // the strategy sells what it bought
+    AddWarning(std::move(up));
+    list_.At(1).inUse = 1;  // the exit signal's warning
+  }
+
+  void Push(float price, float change, std::int8_t newSignal = 0) { TradingDayRig::Push(*a_, price, change, newSignal); }
+  const Position& Pos() { return book_.PositionOf(a_->code); }
+
+  CHqSeries* a_ = nullptr;
 };
 
 TEST_F(AutoTradingDayTest, WarningBuysThePendingBuyFillsAndAnExitSignalSells) {
@@ -157,74 +177,32 @@ TEST_F(AutoTradingDayTest, WarningBuysThePendingBuyFillsAndAnExitSignalSells) {
 
 // Two warrants and two warnings: 涨5 buys what rises, 跌5 sells what falls. A's buy waits for its
 // fill; B is held.
-class NestedPushTest : public ::testing::Test {
+class NestedPushTest : public TradingDayRig {
  protected:
   void SetUp() override {
-    auto today = test::NewDay("2024-03-05");
-    a_ = &test::AddWarrant(*today, "sh580001", "招行CWB1");
-    b_ = &test::AddWarrant(*today, "sh580002", "钢钒GFC1");
-    for (CHqSeries* w : {a_, b_}) {
-      w->day = "2024-03-05";
-      test::AddRecord(*w, today->date, 1800, 1.0f);
-    }
-    today_ = today.get();
-    store_.days.push_back(std::move(today));
-    store_.dayOnShow = today_;
-
-    auto up = std::make_unique<WarnDef>();
-    up->name = "涨5";
-    up->changeMode = 1;
-    up->changeThreshold = 0.05f;
-    up->autoBuy = 1;
-    up->buyQuantity = 1000;
-    list_.Add(std::move(up));
+    a_ = &AddWarrant("sh580001", "招行CWB1");
+    b_ = &AddWarrant("sh580002", "钢钒GFC1");
+    AddWarning(UpBuys1000());
     auto down = std::make_unique<WarnDef>();
     down->name = "跌5";
     down->changeMode = 0;
     down->changeThreshold = -0.05f;
     down->autoSell = 1;
     down->sellPercent = 100;
-    list_.Add(std::move(down));
+    AddWarning(std::move(down));
 
     book_.PositionOf(a_->code).Buy(1.05f, 1000, 1800, "2024-03-05", true);
     book_.PositionOf(b_->code).Buy(1.0f, 1000, 1800, "2024-03-05", false);
-    warnings_.SetClock([this] { return now_; });
-    trading_.SetClock([this] { return now_; });
   }
 
-  // A quote of the warrant 30 s after its last, then both engines, as the live session runs them.
-  void Push(CHqSeries& w, float price, float change) {
-    now_ += 30000;
-    CHqRecord& r = test::AddRecord(w, today_->date, w.LastRecord()->tradeSec + 30, price);
-    r.changeRatio = change;
-    const std::vector<CHqSeries*> updated = {&w};
-    warnings_.ProcessBatch(*today_, updated);
-    trading_.ProcessBatch(*today_, updated);
-  }
-  std::vector<std::string> LineTexts() const {
-    std::vector<std::string> texts;
-    for (int i = lines_.Count() - 1; i >= 0; --i) texts.push_back(WarnLines::Parse(lines_.Line(i)).text);
-    return texts;
-  }
   std::vector<std::string> Conditions() {
     std::vector<std::string> out;
     for (const TradeRecord& r : book_.TradesOf("2024-03-05")) out.push_back(r.code + " " + r.condition);
     return out;
   }
 
-  MarketStore store_;
-  CHqData* today_ = nullptr;
   CHqSeries* a_ = nullptr;
   CHqSeries* b_ = nullptr;
-  WarnDefList list_;
-  WarnLines lines_;
-  TrayFlash tray_;
-  AlarmQueue alarms_;
-  TradeBook book_;
-  Window window_{lines_};
-  std::int64_t now_ = 1000000;
-  WarnEngine warnings_{list_, store_, lines_, tray_, alarms_};
-  AutoTrader trading_{warnings_, book_, window_, window_};
 };
 
 // A's buy is seen filled and written; a push handled meanwhile fires 跌5 for B only. B is sold

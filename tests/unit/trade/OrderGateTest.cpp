@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,8 +43,12 @@ OrderRequest Priced(const char* price, bool automatic = false) {
 
 TEST(OrderGate, AnOrderStartedDuringAnotherIsRefusedAndTheGateOpensAfter) {
   NestingEntry entry;
-  int released = 0;
-  OrderGate gate(entry, [&] { ++released; });
+  std::vector<std::string> finished;  // price, failure, and whether the gate was open then
+  OrderGate* g = nullptr;
+  OrderGate gate(entry, [&](const OrderRequest& r, const OrderOutcome& o) {
+    finished.push_back(r.priceText + " " + std::to_string(static_cast<int>(o.failure)) + (g->Busy() ? " busy" : " open"));
+  });
+  g = &gate;
   OrderOutcome inner;
   entry.during = [&] {
     EXPECT_TRUE(gate.Busy());
@@ -57,7 +62,8 @@ TEST(OrderGate, AnOrderStartedDuringAnotherIsRefusedAndTheGateOpensAfter) {
   EXPECT_EQ(inner.message, kOrderInProgressText);
   EXPECT_EQ(entry.entered, std::vector<std::string>{"1.0"});
   EXPECT_EQ(entry.maxDepth, 1);
-  EXPECT_EQ(released, 1);
+  EXPECT_EQ(finished, (std::vector<std::string>{"2.0 " + std::to_string(static_cast<int>(OrderFailure::kBusy)) + " busy",
+                                                "1.0 0 open"}));
   EXPECT_FALSE(gate.Busy());
   EXPECT_TRUE(gate.Enter(Priced("3.0")).book);
   EXPECT_EQ(entry.entered, (std::vector<std::string>{"1.0", "3.0"}));
