@@ -101,7 +101,8 @@ trade_until_placed() {
   return 1
 }
 wait_until 600 trade_until_placed || { fail "the warning bought nothing after the question was answered"; screenshot no-auto; }
-utf8 <"$app/db/orders.log" | grep -q "买入(自动)	${code:2}	.*结果0" || fail "no audit line of the automatic buy"
+audit_auto() { utf8 <"$app/db/orders.log" | grep -q "买入(自动)	${code:2}	.*结果0"; }
+wait_until 100 audit_auto || fail "no audit line of the automatic buy"
 screenshot automatic-buy-after
 
 station_command "resume"
