@@ -304,7 +304,7 @@ void CTradePanelDlg::Confirm() {
 }
 
 // The record-only button: "补" books a buy as held without typing anything, "清" clears the
-// position. What the replay answers a record-only order is not shown.
+// position. Nothing is booked while no broker program is set; the host's order entry says why.
 void CTradePanelDlg::Record() {
   const CHqSeries* warrant = host_.FindWarrant(code_);
   Hide();
