@@ -24,6 +24,7 @@
 #include "platform/DateTime.h"
 #include "BenchWarnings.h"
 #include "trade/AutoTrader.h"
+#include "trade/OrderGate.h"
 #include "warn/WarnEngine.h"
 
 namespace kv {
@@ -279,8 +280,9 @@ void BM_LiveSessionDrainOfOnePush60WithWarnings(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveSessionDrainOfOnePush60WithWarnings)->Unit(benchmark::kMicrosecond);
 
-// A broker that takes every order at once, and a window whose switches are both on: what the
-// trading engine costs itself, without the seconds a replay into a real broker's program takes.
+// A broker that takes every order at once, behind the order gate as the client's, and a window whose
+// switches are both on: what the trading engine costs itself, without the seconds a replay into a
+// real broker's program takes.
 class BenchWindow : public AutoTradeHost, public TradeDesk {
  public:
   class Entry0 : public OrderEntry {
@@ -290,13 +292,14 @@ class BenchWindow : public AutoTradeHost, public TradeDesk {
   bool AutoTradingOn() const override { return true; }
   bool StrategySellOn() const override { return true; }
   StrategySettings Strategy() const override { return strategy; }
-  OrderEntry& Entry() override { return entry; }
+  OrderEntry& Entry() override { return gate; }
   void AutoTradeNotice(const CHqSeries&, const std::string&, std::uint32_t) override { ++notices; }
   void OpenPanel(const CHqSeries&, OrderSide, float, int) override {}
   void TradeBooked() override { ++booked; }
 
   StrategySettings strategy;
   Entry0 entry;
+  OrderGate gate{entry};
   int notices = 0;
   int booked = 0;
 };

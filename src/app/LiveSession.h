@@ -89,6 +89,8 @@ class LiveSession {
   // frees the tables once that handling is over. Nothing happens on a second call.
   void Close();
   bool IsClosed() const { return state_ == State::kClosed; }
+  // A Drain is under way (the update cycle and its engines run).
+  bool Draining() const { return draining_ > 0; }
 
  private:
   enum class State { kReady, kOpen, kClosed };

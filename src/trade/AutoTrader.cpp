@@ -51,18 +51,34 @@ int AutoSellQuantity(const AutoTradeOrders& orders, std::int32_t held) {
 AutoTrader::AutoTrader(const WarningFirings& firings, TradeBook& book, TradeDesk& desk, AutoTradeHost& host)
     : firings_(firings), book_(book), desk_(desk), host_(host), clock_(platform::MonotonicMs) {}
 
-bool AutoTrader::ProcessBatch(CHqData&, const std::vector<CHqSeries*>& warrants) {
+std::vector<AutoTrader::Pending> AutoTrader::Collect(const std::vector<CHqSeries*>& warrants) const {
   const std::vector<WarningFiring>& fired = firings_.Firings();
+  std::vector<Pending> batch;
+  batch.reserve(warrants.size());
   for (CHqSeries* w : warrants) {
     if (!w || !w->updated || (w->kind != kKindWarrant && w->kind != kKindSpecial)) continue;
-    const WarningFiring* signal = nullptr;
-    const WarningFiring* user = nullptr;
+    Pending p;
+    p.warrant = w;
     for (const WarningFiring& f : fired) {
       if (f.warrant != w) continue;
-      (f.signalDirection != 0 ? signal : user) = &f;
+      (f.signalDirection != 0 ? p.signal : p.user) = f;
     }
-    Process(*w, signal, user);
+    batch.push_back(std::move(p));
   }
+  return batch;
+}
+
+bool AutoTrader::ProcessBatch(CHqData&, const std::vector<CHqSeries*>& warrants) {
+  waiting_.push_back(Collect(warrants));
+  if (running_) return false;
+  running_ = true;
+  while (!waiting_.empty()) {
+    const std::vector<Pending> batch = std::move(waiting_.front());
+    waiting_.pop_front();
+    for (const Pending& p : batch)
+      Process(*p.warrant, p.signal ? &*p.signal : nullptr, p.user ? &*p.user : nullptr);
+  }
+  running_ = false;
   return false;
 }
 

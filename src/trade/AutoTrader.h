@@ -12,8 +12,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,10 +76,21 @@ class AutoTrader : public UpdateEngine {
 
   void SetClock(Clock clock) { clock_ = std::move(clock); }
 
-  // Never reports a firing of its own: the warnings' engine does.
+  // Never reports a firing of its own: the warnings' engine does. A batch that comes while one is
+  // being processed (a booking let the window run the next push) waits and runs after it, on the
+  // quotes newest then.
   bool ProcessBatch(CHqData& day, const std::vector<CHqSeries*>& warrants) override;
 
  private:
+  // One updated warrant with copies of the firings for it: the warnings' engine refills its list
+  // at its next batch, which may come before this engine is done with the last one.
+  struct Pending {
+    CHqSeries* warrant = nullptr;
+    std::optional<WarningFiring> signal;
+    std::optional<WarningFiring> user;
+  };
+  std::vector<Pending> Collect(const std::vector<CHqSeries*>& warrants) const;
+
   void Process(CHqSeries& warrant, const WarningFiring* signal, const WarningFiring* user);
   void TradeOn(CHqSeries& warrant, const WarningFiring& firing, std::int64_t now);
   void Buy(CHqSeries& warrant, const WarningFiring& firing, std::int64_t now);
@@ -92,6 +105,8 @@ class AutoTrader : public UpdateEngine {
   Clock clock_;
   std::map<std::pair<std::string, std::string>, std::int64_t> buyTried_;  // (warning, code): clock
   std::map<std::string, std::int64_t> sellFailed_;                         // code: clock
+  bool running_ = false;
+  std::deque<std::vector<Pending>> waiting_;
 };
 
 }  // namespace kv

@@ -26,6 +26,25 @@ std::string OneField(std::string s) {
 
 const char* SideText(OrderSide side) { return side == OrderSide::kBuy ? "买入" : "卖出"; }
 
+OrderFailure FailureOf(ReplayEnd end) {
+  switch (end) {
+    case ReplayEnd::kWindowGone:
+      return OrderFailure::kWindowGone;
+    case ReplayEnd::kNotInFront:
+      return OrderFailure::kNotInFront;
+    case ReplayEnd::kFocusLost:
+      return OrderFailure::kFocusLost;
+    case ReplayEnd::kClickElsewhere:
+      return OrderFailure::kClickElsewhere;
+    case ReplayEnd::kNothingToRun:
+      return OrderFailure::kNothingToRun;
+    case ReplayEnd::kCompleted:
+    case ReplayEnd::kAtBoundary:
+      break;
+  }
+  return OrderFailure::kNone;
+}
+
 }  // namespace
 
 std::string SixDigitCode(const std::string& code) {
@@ -60,28 +79,34 @@ OrderOutcome BrokerOrderEntry::Enter(const OrderRequest& request) {
   std::string quantity = request.quantityText;
 
   if (AllDigits(quantity) && quantity.size() <= 9 && std::stol(quantity) < 100) quantity = "100";
-  // A trade the user made by hand is only recorded: nothing is typed, so no broker window or
-  // settings are needed.
+  // Nothing is booked, not even a record-only order, while one-key trading has no broker program
+  // set: a record the user could not have traded through the client is not one of its trades.
+  if (settings_.title.empty() || settings_.title.find_first_not_of(" \t") == std::string::npos) {
+    outcome.failure = OrderFailure::kNoSettings;
+    outcome.message = settings_.title.empty() ? kFirstUseText : kNoTitleText;
+    return Finish(request, code, quantity, audit, outcome, "");
+  }
+  // A trade the user made by hand is only recorded: nothing is typed, so no broker window is
+  // needed.
   if (!request.enter) {
     outcome.result = OrderResult::kDone;
     outcome.book = true;
     return Finish(request, code, quantity, audit, outcome, "只记录，未输入");
   }
-  if (settings_.title.empty() || settings_.title.find_first_not_of(" \t") == std::string::npos) {
-    outcome.message = kFirstUseText;
-    return Finish(request, code, quantity, audit, outcome, "");
-  }
   // What is typed are digits and one decimal point: anything else would be keys with other
   // meanings in the broker's program.
   if (code.empty() || !IsPriceText(request.priceText) || !AllDigits(quantity) || quantity.size() > 9) {
+    outcome.failure = OrderFailure::kInvalidOrder;
     outcome.message = "交易未能完成：代码、价格或数量无效。";
     return Finish(request, code, quantity, audit, outcome, "");
   }
 
   const TraderWindowFind found = FindTraderWindow(desktop_, settings_.title);
   if (found.result != 0) {
-    if (hooks_.missingProgram) hooks_.missingProgram();
+    // The not-found notice is for a missing program only: a conflict says what it is itself.
+    if (found.result < 0 && hooks_.missingProgram) hooks_.missingProgram();
     outcome.result = found.result < 0 ? OrderResult::kNoWindow : OrderResult::kFailed;
+    outcome.failure = found.result < 0 ? OrderFailure::kNoWindow : OrderFailure::kConflict;
     outcome.message = found.reason;
     return Finish(request, code, quantity, audit, outcome, "");
   }
@@ -95,26 +120,25 @@ OrderOutcome BrokerOrderEntry::Enter(const OrderRequest& request) {
   replay.price = request.priceText;
   replay.quantity = quantity;
   replay.runAfterBoundary = request.automatic || settings_.runAfter;
-
-  int noticeMs = 0;
-  if (request.automatic && !replay.steps->empty()) {
-    if (hooks_.progress)
-      hooks_.progress(std::string("自动") + SideText(request.side) + quantity + "股" + code + "，请稍等...");
-    desktop_.Sleep(500);
-    noticeMs = 500;
-    if (hooks_.progress) hooks_.progress("");
+  if (request.automatic) {
+    replay.notice = std::string("自动") + SideText(request.side) + quantity + "股" + code + "，请稍等...";
+    replay.progress = hooks_.progress;
   }
+  // The client's own windows that stay on top would take the clicks and hide the broker's form.
+  if (hooks_.clientWindowsAside) hooks_.clientWindowsAside(true);
   last_ = RunSteps(desktop_, replay);
-  last_.waitedMs += noticeMs;
+  if (hooks_.clientWindowsAside) hooks_.clientWindowsAside(false);
 
   switch (last_.end) {
     case ReplayEnd::kNothingToRun:
+      outcome.failure = OrderFailure::kNothingToRun;
       outcome.message = kNotCompletedText;
       return Finish(request, code, quantity, audit, outcome, "");
     case ReplayEnd::kWindowGone:
     case ReplayEnd::kNotInFront:
     case ReplayEnd::kFocusLost:
     case ReplayEnd::kClickElsewhere:
+      outcome.failure = FailureOf(last_.end);
       outcome.message = "交易未能完成：" + ReplayStopReason(last_);
       return Finish(request, code, quantity, audit, outcome, "");
     case ReplayEnd::kCompleted:
@@ -132,7 +156,10 @@ OrderOutcome BrokerOrderEntry::Enter(const OrderRequest& request) {
                                quantity + "\r\n\r\n您是否已在交易软件中确认了这笔委托？\r\n" +
                                "选“是”记录这笔交易，选“否”不记录。";
   outcome.book = hooks_.confirmBooking && hooks_.confirmBooking(question);
-  if (!outcome.book) outcome.message = "委托停在确认前，您未确认下单，本次交易未记录。";
+  if (!outcome.book) {
+    outcome.failure = OrderFailure::kNotConfirmed;
+    outcome.message = "委托停在确认前，您未确认下单，本次交易未记录。";
+  }
   return Finish(request, code, quantity, audit, outcome,
                 outcome.book ? "停在确认前，用户确认已下单" : "停在确认前，用户未确认，未记录");
 }

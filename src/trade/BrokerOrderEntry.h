@@ -15,8 +15,11 @@ namespace kv {
 
 // What the order entry needs from the windows around it. Every hook may be empty.
 struct OrderEntryHooks {
-  // The broker window is missing or ambiguous: the main window's one-box notice.
+  // No broker window matched: the main window's one-box notice.
   std::function<void()> missingProgram;
+  // true: the client's own windows that stay on top step behind the broker's while the script
+  // runs; false: they come back.
+  std::function<void(bool aside)> clientWindowsAside;
   // A user's order stopped at the boundary for confirmation in the broker's program: true when
   // the user answers Yes to the question, and only then is the order booked.
   std::function<bool(const std::string& question)> confirmBooking;

@@ -50,14 +50,15 @@ TraderWindowFind FindTraderWindow(TraderDesktop& desktop, const std::string& tit
   TraderWindowFind found;
   std::string wanted = Trim(titleSetting);
   int ordinal = 0;  // 0: no suffix
-  const std::size_t hash = wanted.find('#');
-  if (hash != std::string::npos && hash > 0) {
+  // A '#' that starts the setting is part of the title; the suffix is the first one after it.
+  const std::size_t hash = wanted.find('#', 1);
+  if (hash != std::string::npos) {
     ordinal = std::max(1, std::atoi(wanted.c_str() + hash + 1));
     wanted.erase(hash);
   }
   if (wanted.empty()) {
     found.result = 1;
-    found.reason = "请先设置[下单程序标题]！";
+    found.reason = kNoTitleText;
     return found;
   }
 
@@ -77,12 +78,14 @@ TraderWindowFind FindTraderWindow(TraderDesktop& desktop, const std::string& tit
       desktop.SendRestoreCommand(owner);
     if (!desktop.Visible(w)) continue;
     matches.push_back({w, cut});
-    // The exact-title stop only without a suffix: with one it would make the top window win
-    // whatever the number says.
-    if (ordinal == 0 && cut == wanted) {
-      matches.assign(1, matches.back());
-      break;
-    }
+  }
+  // Without a suffix a title equal to the setting chooses among near ones, when it is the only
+  // one; with a suffix the number chooses.
+  if (ordinal == 0 && matches.size() > 1) {
+    std::vector<Match> exact;
+    for (const Match& m : matches)
+      if (m.title == wanted) exact.push_back(m);
+    if (!exact.empty()) matches = std::move(exact);
   }
 
   if (matches.empty()) {
@@ -130,6 +133,11 @@ class Replay {
       if (s.kind != StepKind::kEmpty) ++report_.stepsTotal;
     if (steps.empty()) return report_;
     Wait(10);
+    if (!r_.notice.empty()) {
+      if (r_.progress) r_.progress(r_.notice);
+      Wait(500);
+      if (r_.progress) r_.progress("");
+    }
     process_ = d_.ProcessOf(r_.window);
     ClearPopup();
     if (d_.Minimised(r_.window)) {
@@ -223,6 +231,7 @@ class Replay {
         const WindowId under = d_.WindowAtClientPoint(r_.window, x, y);
         if (under == 0 || d_.ProcessOf(under) != process_) {
           Stop(ReplayEnd::kClickElsewhere, step);
+          report_.otherWindow = TopTitle(under);
           return false;
         }
         d_.ClickAt(r_.window, x, y);
@@ -294,7 +303,21 @@ class Replay {
     }
   }
 
-  ReplayEnd FrontEnd() const { return sentInput_ ? ReplayEnd::kFocusLost : ReplayEnd::kNotInFront; }
+  // The end of a replay stopped because the broker is not in front, naming the window that is.
+  ReplayEnd FrontEnd() {
+    report_.otherWindow = TopTitle(d_.Foreground());
+    return sentInput_ ? ReplayEnd::kFocusLost : ReplayEnd::kNotInFront;
+  }
+
+  // The title the user sees for a window: a child's (a control's) top-level window's.
+  std::string TopTitle(WindowId w) {
+    for (int depth = 0; w != 0 && depth < 32; ++depth) {
+      const WindowId parent = d_.Parent(w);
+      if (parent == 0 || d_.Owner(w) == parent) break;
+      w = parent;
+    }
+    return w != 0 ? d_.Title(w) : std::string();
+  }
 
   void Stop(ReplayEnd end, const TradeStep& step) {
     report_.end = end;
@@ -320,6 +343,15 @@ ReplayReport RunSteps(TraderDesktop& desktop, const ReplayRequest& request) {
   return Replay(desktop, request).Run();
 }
 
+namespace {
+
+// "，焦点被“记事本”取走": the window named when it has a title, a window without one said so.
+std::string Named(const char* before, const std::string& title, const char* after = "") {
+  return std::string(before) + (title.empty() ? std::string("另一个无标题窗口") : "“" + title + "”") + after;
+}
+
+}  // namespace
+
 std::string ReplayStopReason(const ReplayReport& report) {
   std::string what;
   switch (report.end) {
@@ -327,13 +359,14 @@ std::string ReplayStopReason(const ReplayReport& report) {
       what = "交易软件窗口已关闭";
       break;
     case ReplayEnd::kNotInFront:
-      what = "交易软件窗口不在最前面，为免按键落入其他程序，已停止输入";
+      what = "交易软件窗口不在最前面" + Named("，最前面的是", report.otherWindow) + "，为免按键落入其他程序，已停止输入";
       break;
     case ReplayEnd::kFocusLost:
-      what = "输入过程中交易软件窗口失去了焦点，已输入的内容可能不完整，已停止输入，请在交易软件中检查";
+      what = "输入过程中交易软件窗口失去了焦点" + Named("，焦点被", report.otherWindow, "取走") +
+             "，已输入的内容可能不完整，已停止输入，请在交易软件中检查";
       break;
     case ReplayEnd::kClickElsewhere:
-      what = "要单击的位置不在交易软件窗口上，已停止输入";
+      what = "要单击的位置不在交易软件窗口上" + Named("，被", report.otherWindow, "遮住") + "，已停止输入";
       break;
     default:
       return {};

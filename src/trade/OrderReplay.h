@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ class TraderDesktop {
   virtual void Sleep(int ms) = 0;
 };
 
+// The answer for a TITLE setting that is empty or blanks only.
+inline constexpr char kNoTitleText[] = "请先设置[下单程序标题]！";
+
 // Answers of FindTraderWindow: 0 found, 1 conflict or no title, -1 no match.
 struct TraderWindowFind {
   int result = -1;
@@ -58,10 +62,12 @@ struct TraderWindowFind {
   std::string reason;  // when result != 0
 };
 
-// The broker's main window for a TITLE setting. With a suffix "#n" the n-th matching window is
-// taken in the order of the windows' handles, which raising a window does not change, so orders in a
-// row reach the same window; without one the walk goes down the Z order and a title equal to the
-// setting wins.
+// The broker's main window for a TITLE setting. With a suffix "#n" (a '#' after the first
+// character) the n-th matching window is taken in the order of the windows' handles, which raising a
+// window does not change, so orders in a row reach the same window. Without one, a single match is
+// taken, or among several the one window whose title equals the setting; two such windows (two
+// copies of the same broker program) are a conflict like any other, as the Z order would otherwise
+// decide which account gets the order.
 TraderWindowFind FindTraderWindow(TraderDesktop& desktop, const std::string& titleSetting);
 
 // Whether the GBK text holds needle at a character boundary.
@@ -74,6 +80,9 @@ struct ReplayRequest {
   std::string price;     // digits and at most one '.'
   std::string quantity;  // digits
   bool runAfterBoundary = true;
+  // The automatic order's notice, shown for 500 ms after the first wait; empty: none.
+  std::string notice;
+  std::function<void(const std::string& text)> progress;  // shows the notice; "" hides it
 };
 
 enum class ReplayEnd {
@@ -93,6 +102,9 @@ struct ReplayReport {
   int stepsTotal = 0;  // non-empty steps of the script
   int waitedMs = 0;    // the fixed waits and the script's delays
   std::string stopStep;  // text form of the step at which the replay stopped, when it did
+  // The title of the window that held the foreground (kNotInFront, kFocusLost) or covered the click
+  // point (kClickElsewhere) when the replay stopped; empty when it had none.
+  std::string otherWindow;
 };
 
 // Clears a pop-up the broker left open, restores a minimised window and replays the script.

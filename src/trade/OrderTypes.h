@@ -24,12 +24,30 @@ struct OrderRequest {
 // 0 done, 1 failed (reason in message), -1 no broker window matched (reason in message).
 enum class OrderResult { kDone = 0, kFailed = 1, kNoWindow = -1 };
 
+// Why an order was not entered or not booked: what the user is told, and whether the trade
+// settings may be the cause, follow from it.
+enum class OrderFailure {
+  kNone,
+  kNoSettings,      // no TITLE set, or blanks only
+  kInvalidOrder,    // a code, price or quantity that cannot be typed
+  kNoWindow,        // no broker window matched the TITLE
+  kConflict,        // several windows matched and no "#n" chose one
+  kNothingToRun,    // the script has no step
+  kWindowGone,      // the broker window vanished during the replay
+  kNotInFront,      // the broker could not be brought to the front: nothing was typed
+  kFocusLost,       // another window took the foreground while the order was typed
+  kClickElsewhere,  // a click point lies over another program's window
+  kNotConfirmed,    // stopped for confirmation, and the user did not confirm it
+  kBusy,            // another order was being typed or waited for its confirmation
+};
+
 struct OrderOutcome {
   OrderResult result = OrderResult::kFailed;
   std::string message;
   // True when the bookkeeping is to book this order: done, and when the script stopped at its
   // boundary for the user to confirm in the broker's program, confirmed by the user in the client.
   bool book = false;
+  OrderFailure failure = OrderFailure::kNone;
 };
 
 // The replay of one order into the broker's program. Runs on the window thread and blocks it for

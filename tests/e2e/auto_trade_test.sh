@@ -37,24 +37,8 @@ station_name=岚翎模拟主站一
   printf 'Edit1255 = %s\r\n' "$(printf '%s' "$password" | base64)"
 } >"$app/ini/146.frm"
 { printf '[CtrlData]\r\n'; printf 'Edit1356 = %s\r\n' "$(gbk "$station_name")"; } >"$app/ini/209.frm"
-steps() {  # first key
-  local n=1 step
-  for step in "key $1" "delay 400" "input 0" "delay 700" "input 1" "key 13" "delay 200" "input 2" "key 13" \
-    "input 3" "delay 400" "key 13" "delay 700" "key 13"; do
-    printf 'STEP_%d = %s\r\n' "$n" "$step"
-    n=$((n + 1))
-  done
-}
-{
-  printf '[SOFT]\r\nTITLE = %s\r\nRETURN = 0\r\nAFTER = 1\r\n\r\n[BUY]\r\n' "$(gbk 网上交易)"
-  steps 112
-  printf '\r\n[SEL]\r\n'
-  steps 113
-} >"$app/ini/trade.cfg"
-# A warning that holds on every update (change above -100 %) and buys 1000 shares while nothing is
-# held; the system warnings are added in front of it by the client.
-printf '[W1]\r\nNAME = KVAUTO\r\nC1_UD = 1\r\nC1_RS = -1\r\nCL_WN = 16711935\r\nAB_UD = 1\r\nAB_F1 = 1\r\nAB_QT = 1000\r\nAB_UN = 0\r\nAB_MN = 0\r\n' \
-  >"$app/ini/warn.cfg"
+write_trade_settings 1
+write_auto_buy_warning
 
 (cd "$KV_OUT" && exec "${WINE_RUN[@]}" "$KV_KVBROKER" --log broker.log --x 700 --y 500) &
 broker_pid=$!
@@ -71,19 +55,7 @@ code=$(drv get-text "$main" 1202 | tr -d '\n')
 expect_eq "automatic trading is off at the start" "全自动已关" "$(text_of "$main" 1223)"
 
 # ---- The switches menu's "自动交易&Q" asks for agreement; Yes switches it on ----------------------
-# The menu and the question are modal: the click answers once they have gone.
-drv focus "$main" >/dev/null || true
-drv click "$main" 1368 >/dev/null 2>&1 &
-menu_open() { drv tree | utf8 | grep -q 'class=#32768 visible=1'; }
-wait_until 50 menu_open || { fail "the switches menu did not open"; screenshot no-menu; finish; }
-xdotool key --clearmodifiers q
-terms=$(drv find "岚翎权证自动交易功能使用协议" '#32770' 10000) || true
-[ -n "$terms" ] || { fail "automatic trading asked for no agreement"; screenshot no-terms; finish; }
-screenshot terms
-drv get-text "$terms" 65535 | utf8 | grep -q "F1、F2" || fail "the terms do not ask for working one-key trading"
-drv click "$terms" 6 >/dev/null 2>&1 || fail "could not answer Yes"
-auto_on() { [ "$(text_of "$main" 1223)" == "全自动已开" ]; }
-wait_until 50 auto_on || fail "automatic trading did not switch on ($(text_of "$main" 1223))"
+switch_auto_trading_on || finish
 
 # ---- The station trades the warrant: the warning fires and buys ---------------------------------
 reply=$(station_command "quote $code")

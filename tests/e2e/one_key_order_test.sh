@@ -24,21 +24,7 @@ cleanup() {
 trap cleanup EXIT
 
 write_auto_login "$account" "$password"
-# The "普通下单" set as the settings dialog writes it.
-steps() {  # first key
-  local n=1 step
-  for step in "key $1" "delay 400" "input 0" "delay 700" "input 1" "key 13" "delay 200" "input 2" "key 13" \
-    "input 3" "delay 400" "key 13" "delay 700" "key 13"; do
-    printf 'STEP_%d = %s\r\n' "$n" "$step"
-    n=$((n + 1))
-  done
-}
-{
-  printf '[SOFT]\r\nTITLE = %s\r\nRETURN = 0\r\nAFTER = 1\r\n\r\n[BUY]\r\n' "$(gbk 网上交易)"
-  steps 112
-  printf '\r\n[SEL]\r\n'
-  steps 113
-} >"$app/ini/trade.cfg"
+write_trade_settings 1
 
 (cd "$KV_OUT" && exec "${WINE_RUN[@]}" "$KV_KVBROKER" --log broker.log --x 700 --y 500) &
 broker_pid=$!

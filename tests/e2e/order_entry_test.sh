@@ -160,6 +160,18 @@ grep -q '失去了焦点' <<<"$(value message "$out")" || fail "thief mid-script
 tr -d '\r' <"$KV_OUT/b5.log" | grep -q '^ORDER' && fail "an order cut short by a focus thief was placed"
 stop_all
 
+# ---- The client's own topmost windows step aside ----------------------------------------------------
+# A topmost window of the client's covers the whole screen, the broker's form too: while the script
+# runs it goes behind the broker, so the click reaches the form; then it is on top again.
+start_broker b7
+out=$(probe --title 网上交易 --steps "click 480150, delay 200, input 0, key 13" --after --cover)
+figures "the client's topmost window over the broker" "$out"
+expect_eq "covered broker: the order is done" "0 1" "$(value result "$out") $(value book "$out")"
+has_line b7 '^CLICK ' || fail "covered broker: the click did not reach the broker: $(value message "$out")"
+expect_eq "covered broker: the code typed" "code=580001" "$(typed b7 | cut -d' ' -f1)"
+expect_eq "covered broker: the client's window is on top again" "1" "$(value cover_topmost "$out")"
+stop_all
+
 # ---- The search on a crowded desktop -------------------------------------------------------------
 start_broker b6 --extra-windows 300
 out=$(probe --title 网上交易 --find-only 50)

@@ -4,9 +4,11 @@
 //
 //   order_probe --title TEXT (--preset LABEL | --steps "key 112, delay 400, ...") [--side buy|sell]
 //               [--code 580001] [--price 0.873] [--quantity 100] [--after] [--automatic]
-//               [--confirm yes|no] [--orders N] [--folder DIR]
+//               [--confirm yes|no] [--orders N] [--folder DIR] [--cover]
 //   order_probe --title TEXT --find-only N
 //
+// --cover puts a topmost window of the probe's own over the whole screen, as the client's quote list
+// stays on top, and prints whether it is on top again after the order (cover_topmost).
 // --find-only runs only the search of the broker's window, N times, and prints its mean time.
 // --orders N enters the same order N times in a row. The audit line goes to DIR\db\orders.log
 // (default: the current folder). The figures: waited_ms is what the replay waited on purpose (the
@@ -98,6 +100,7 @@ int main(int argc, char** argv) {
   kv::TradeSettings settings;
   std::string preset, steps, side = "buy", code = "580001", price = "0.873", quantity = "100", folder, confirm = "no";
   bool automatic = false;
+  bool cover = false;
   int orders = 1;
   int findOnly = 0;
   for (int i = 1; i < argc; ++i) {
@@ -112,6 +115,7 @@ int main(int argc, char** argv) {
     else if (a == "--quantity" && more) quantity = argv[++i];
     else if (a == "--after") settings.runAfter = true;
     else if (a == "--automatic") automatic = true;
+    else if (a == "--cover") cover = true;
     else if (a == "--confirm" && more) confirm = argv[++i];
     else if (a == "--orders" && more) orders = std::atoi(argv[++i]);
     else if (a == "--folder" && more) folder = argv[++i];
@@ -159,6 +163,15 @@ int main(int argc, char** argv) {
     return confirm == "yes";
   };
   hooks.now = kv::LocalTimeText;
+  hooks.clientWindowsAside = kv::ClientWindowsAsideHook();
+  HWND coverWindow = nullptr;
+  if (cover) {
+    coverWindow = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "STATIC", "报价列表",
+                                  WS_POPUP | WS_VISIBLE | WS_BORDER | SS_NOTIFY, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                  GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
   kv::BrokerOrderEntry entry(settings, desktop, folder, hooks);
   for (int n = 0; n < orders; ++n) {
     kv::OrderRequest request;
@@ -178,7 +191,10 @@ int main(int argc, char** argv) {
                 n + 1, static_cast<int>(outcome.result), outcome.book ? 1 : 0, asked, r.stepsRun, r.stepsTotal,
                 r.waitedMs, elapsed, elapsed - r.waitedMs, static_cast<int>(desktop.windows), desktop.queries, desktop.sleepMs, desktop.inputMs, desktop.frontMs, desktop.findMs,
                 outcome.message.c_str());
+    if (coverWindow)
+      std::printf("cover_topmost=%d\n", (GetWindowLongPtrA(coverWindow, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0 ? 1 : 0);
     std::fflush(stdout);
   }
+  if (coverWindow) DestroyWindow(coverWindow);
   return 0;
 }

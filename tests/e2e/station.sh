@@ -83,6 +83,50 @@ start_station() {  # account password [options...]
   control_port=$(sed -n 's/^.*ports .*control=\([0-9]*\).*$/\1/p' "$KV_OUT/station.log" | head -1)
 }
 
+# The trade settings with the "普通下单" scripts as the settings dialog writes them, the broker's
+# title 网上交易 and the option AFTER given (1 runs a user's order to its end, 0 stops it for
+# confirmation).
+write_trade_settings() {  # after
+  local side n step
+  {
+    printf '[SOFT]\r\nTITLE = %s\r\nRETURN = 0\r\nAFTER = %s\r\n' "$(gbk 网上交易)" "$1"
+    for side in "BUY 112" "SEL 113"; do
+      printf '\r\n[%s]\r\n' "${side% *}"
+      n=1
+      for step in "key ${side#* }" "delay 400" "input 0" "delay 700" "input 1" "key 13" "delay 200" "input 2" \
+        "key 13" "input 3" "delay 400" "key 13" "delay 700" "key 13"; do
+        printf 'STEP_%d = %s\r\n' "$n" "$step"
+        n=$((n + 1))
+      done
+    done
+  } >"$app/ini/trade.cfg"
+}
+
+# A user warning KVAUTO that holds on every update (change above -100 %) and buys 1000 shares while
+# nothing is held; the system warnings are added in front of it by the client.
+write_auto_buy_warning() {
+  printf '[W1]\r\nNAME = KVAUTO\r\nC1_UD = 1\r\nC1_RS = -1\r\nCL_WN = 16711935\r\nAB_UD = 1\r\nAB_F1 = 1\r\nAB_QT = 1000\r\nAB_UN = 0\r\nAB_MN = 0\r\n' \
+    >"$app/ini/warn.cfg"
+}
+
+# Switches automatic trading on as the user does: the switches menu's "自动交易&Q", then Yes to its
+# terms (the menu and the question are modal: the click answers once they have gone). False, with
+# the failure said, when it did not end on.
+switch_auto_trading_on() {
+  drv focus "$main" >/dev/null || true
+  drv click "$main" 1368 >/dev/null 2>&1 &
+  menu_open() { drv tree | utf8 | grep -q 'class=#32768 visible=1'; }
+  wait_until 50 menu_open || { fail "the switches menu did not open"; screenshot no-menu; return 1; }
+  xdotool key --clearmodifiers q
+  terms=$(drv find "岚翎权证自动交易功能使用协议" '#32770' 10000) || true
+  [ -n "$terms" ] || { fail "automatic trading asked for no agreement"; screenshot no-terms; return 1; }
+  screenshot terms
+  drv get-text "$terms" 65535 | utf8 | grep -q "F1、F2" || fail "the terms do not ask for working one-key trading"
+  drv click "$terms" 6 >/dev/null 2>&1 || fail "could not answer Yes"
+  auto_on() { [ "$(drv get-text "$main" 1223 | utf8)" == "全自动已开" ]; }
+  wait_until 50 auto_on || { fail "automatic trading did not switch on ($(drv get-text "$main" 1223 | utf8))"; return 1; }
+}
+
 station_command() {  # the station's console command; waits for its answer
   local reply
   exec 8<>"/dev/tcp/127.0.0.1/$control_port"

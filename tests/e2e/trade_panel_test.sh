@@ -2,9 +2,10 @@
 # so that the newest price holds still: F1 opens the panel on its buy face with the steady-buy
 # price (newest x 1.02) and the quantity of half the capital; F2 turns it to the sell face
 # (newest x 0.98, its colour, its buttons); "补" books the buy as held, which the next F2 shows
-# as the proposed quantity; entering an order before any trade settings were made fails with the
-# reason in a box, offers the trade settings (asking first) and books nothing; "清" clears the
-# position; Esc hides the panel; the panel's form is kept when the client ends.
+# as the proposed quantity; entering an order while the broker's program set in the trade
+# settings is not running shows the not-found notice alone (no second box, no settings question)
+# and books nothing; "清" clears the position; Esc hides the panel; the panel's form is kept when
+# the client ends.
 # shellcheck shell=bash
 set -euo pipefail
 source "$KV_E2E_DIR/lib.sh"
@@ -25,6 +26,8 @@ cleanup() {
 trap cleanup EXIT
 
 write_auto_login "$account" "$password"
+# A broker program is set (a record-only order books nothing without one), but none is running.
+printf '[SOFT]\r\nTITLE = %s\r\nRETURN = 0\r\nAFTER = 1\r\n' "$(gbk 无此交易软件)" >"$app/ini/trade.cfg"
 
 start_client quotes
 station_command "pause"
@@ -104,25 +107,25 @@ wait_until 50 find_panel 卖出 || fail "F2 did not open the sell face"
 expect_eq "the booked position is proposed for the sell" "$buy_quantity" "$(text_of "$panel" 1212)"
 screenshot booked
 
-# ---- Entering without trade settings: a box with the reason, nothing booked -----------------------
+# ---- Entering while the broker's program is not running: the not-found notice alone -------------
 xdotool key --clearmodifiers F1
 wait_until 50 find_panel 买入 || fail "F1 on the sell face did not turn the panel to buying"
 xdotool key --clearmodifiers F1
-box=$(drv find "岚翎权证" '#32770' 10000) || true
+box=$(drv find "岚翎权证交易时出错" '#32770' 10000) || true
 if [ -n "$box" ]; then
-  screenshot no-trade-settings
-  drv get-text "$box" 65535 | utf8 | grep -q "下单" || fail "the failure box gives no reason"
+  screenshot broker-not-running
+  drv get-text "$box" 65535 | utf8 | grep -q "没有找到你的交易软件" || fail "the notice does not say the program was not found"
   drv click "$box" 2 >/dev/null 2>&1 || drv click "$box" 1 >/dev/null 2>&1 || true
   drv wait-gone "$box" 10000 >/dev/null || true
-  # The failed order offers the trade settings, asking first; No leaves them closed.
-  if question=$(drv find "岚翎权证提醒您" '#32770' 10000); then
-    drv click "$question" 7 >/dev/null 2>&1 || true
-    drv wait-gone "$question" 10000 >/dev/null || true
-  else
-    fail "the failed order did not offer the trade settings"
+  # One failure, one box: no reason box and no settings question after it.
+  second=$(drv find "岚翎权证" '#32770' 3000 2>/dev/null || drv find "岚翎权证提醒您" '#32770' 500 2>/dev/null) || true
+  if [ -n "$second" ]; then
+    fail "a second box followed the not-found notice: $(drv get-text "$second" 65535 | utf8)"
+    screenshot second-box
+    drv click "$second" 7 >/dev/null 2>&1 || drv click "$second" 2 >/dev/null 2>&1 || drv click "$second" 1 >/dev/null 2>&1 || true
   fi
 else
-  fail "entering an order without trade settings showed nothing"
+  fail "entering an order with no broker program running showed nothing"
 fi
 drv focus "$main" >/dev/null || true
 xdotool key --clearmodifiers F2

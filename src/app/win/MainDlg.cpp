@@ -191,6 +191,8 @@ void CMainDlg::CreateCompanions() {
   tradeSet_->CreateAndLoad();
   // Every order replays the settings the trade settings dialog has installed.
   orderEntry_ = MakeBrokerOrderEntry(Hwnd(), tradeSet_->Installed(), session_.paths.folder, &progress_);
+  orderGate_ = std::make_unique<OrderGate>(
+      *orderEntry_, [this](const OrderRequest& request, const OrderOutcome& outcome) { OrderFinished(request, outcome); });
 
   hotKeys_ = std::make_unique<CHotKeyDlg>(Hwnd());
   hotKeys_->SetInstance(Instance());
@@ -277,6 +279,10 @@ INT_PTR CMainDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case kMsgPushed:
       Apply(live_->Drain());
+      notices_.WakeIfWaiting();
+      return TRUE;
+    case kMsgNotices:
+      ShowNotices();
       return TRUE;
     case kMsgSilence:
       OnSilence();
@@ -577,11 +583,27 @@ void CMainDlg::OnSilence() {
   if (choice == LinkWatch::kLogInAgain) LogInAgain();
 }
 
-void CMainDlg::OnMissingProgram() {
-  if (missingProgramOpen_) return;
-  missingProgramOpen_ = true;
-  MessageBoxA(Hwnd(), kMissingProgramText, kMissingProgramCaption, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
-  missingProgramOpen_ = false;
+void CMainDlg::OnMissingProgram() { notices_.Add(Notice{Notice::Kind::kMissingProgram, ""}); }
+
+void CMainDlg::ShowNotices() {
+  const bool busy = (orderGate_ && orderGate_->Busy()) || (live_ && live_->Draining());
+  notices_.ShowWhenFree(busy, [this](const Notice& notice) {
+    switch (notice.kind) {
+      case Notice::Kind::kMissingProgram:
+        MessageBoxA(Hwnd(), kMissingProgramText, kMissingProgramCaption, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+        break;
+      case Notice::Kind::kMessage:
+        MessageBoxA(Hwnd(), notice.text.c_str(), kMessageCaption, MB_OK | MB_ICONWARNING);
+        break;
+      case Notice::Kind::kSettingsQuestion:
+        // No preselected, as the settings' own question: a change can stop one-key trading.
+        if (MessageBoxA(Hwnd(), notice.text.c_str(), kMessageCaption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) ==
+                IDYES &&
+            tradeSet_ && tradeSet_->Hwnd())
+          tradeSet_->Show();
+        break;
+    }
+  });
 }
 
 // ---- The end ------------------------------------------------------------------------------------
@@ -610,7 +632,9 @@ void CMainDlg::OnDestroy() {
   SaveDrawnLines();
   SaveWarningLines();
   // Closing the session frees the day tables: the trade files are written from them first.
-  SaveTradeFiles(true);
+  // The window goes now: no queue would show it later.
+  if (const std::string failed = SaveTradeFiles(true); !failed.empty())
+    MessageBoxA(nullptr, failed.c_str(), kMessageCaption, MB_OK | MB_ICONERROR);
   // The chart goes first: it reads the store that closing frees.
   SaveChartSettings();
   chart_.reset();
@@ -1123,7 +1147,28 @@ void CMainDlg::LocateWarrant(const std::string& code) {
 
 // ---- Trading ------------------------------------------------------------------------------------
 
-OrderEntry& CMainDlg::Entry() { return *orderEntry_; }
+OrderEntry& CMainDlg::Entry() { return *orderGate_; }
+
+// A manual way refused because an order is under way says so at once (nothing else runs then but
+// that order's question); anything else waits in the queue until the cycle and the order are over.
+void CMainDlg::OrderFinished(const OrderRequest& request, const OrderOutcome& outcome) {
+  SayOrderFailure(outcome, request.automatic);
+}
+
+void CMainDlg::SayOrderFailure(const OrderOutcome& outcome, bool automatic) {
+  const OrderNotice notice = NoticeOf(outcome, automatic);
+  if (!notice.text.empty()) {
+    if (outcome.failure == OrderFailure::kBusy) {
+      MessageBoxA(Hwnd(), notice.text.c_str(), kMessageCaption, MB_OK | MB_ICONINFORMATION);
+    } else if (notice.askSettings) {
+      notices_.Add(Notice{Notice::Kind::kSettingsQuestion,
+                          notice.text + "\r\n\r\n" + kChangeSettingsQuestion});
+    } else {
+      notices_.Add(Notice{Notice::Kind::kMessage, notice.text});
+    }
+  }
+  notices_.WakeIfWaiting();
+}
 
 const CHqSeries* CMainDlg::FindWarrant(const std::string& code) const {
   const CHqData* day = session_.store.dayOnShow;
@@ -1133,6 +1178,10 @@ const CHqSeries* CMainDlg::FindWarrant(const std::string& code) const {
 // A shown panel keeps its warrant: turning it to the other side trades the warrant it shows.
 void CMainDlg::OneKey(OrderSide side) {
   if (!panel_ || !panel_->Hwnd()) return;
+  if (orderGate_ && orderGate_->Busy()) {
+    MessageBoxA(Hwnd(), kOrderInProgressText, kMessageCaption, MB_OK | MB_ICONINFORMATION);
+    return;
+  }
   const bool shown = panel_->Shown();
   const CHqSeries* warrant = FindWarrant(shown ? panel_->Code() : list_.CurrentCode());
   if (!warrant) return;
@@ -1155,7 +1204,9 @@ void CMainDlg::OpenPanel(const CHqSeries& warrant, OrderSide side, float price, 
 // Every booking is written at once, so a crash or a kill loses nothing booked; then what shows
 // positions, the quote list's rows and the chart, is redrawn.
 void CMainDlg::TradeBooked() {
-  SaveTradeFiles(false);
+  // Said once the cycle or the order that booked is over: a box here would run the next push.
+  if (const std::string failed = SaveTradeFiles(false); !failed.empty())
+    notices_.Add(Notice{Notice::Kind::kMessage, failed});
   if (quoteList_) quoteList_->RedrawList();
   RedrawChart();
 }
@@ -1193,13 +1244,13 @@ void CMainDlg::LoadTradeFiles() {
 }
 
 // A failed write keeps the old file and says so; the next booking tries again.
-void CMainDlg::SaveTradeFiles(bool withTicks) {
+std::string CMainDlg::SaveTradeFiles(bool withTicks) {
   const CHqData* day = session_.store.dayOnShow;
-  if (!day) return;
+  if (!day) return {};
   std::string error;
   bool written = tradeFiles_.SavePositions(trades_, &error) && tradeFiles_.SaveTrades(trades_, &error);
   if (written && withTicks) written = tradeFiles_.SaveTicks(*day, &error);
-  if (!written) MessageBoxA(Hwnd(), ("交易记录保存失败：" + error).c_str(), kMessageCaption, MB_OK | MB_ICONERROR);
+  return written ? std::string() : "交易记录保存失败：" + error;
 }
 
 void CMainDlg::ShowDeals() {
@@ -1242,9 +1293,10 @@ void CMainDlg::OnQuoteChartCommand(int command) {
       request.direct = true;
       request.price = quote ? quote->price * 0.98f : 0.0f;
       const RequestOutcome out = RequestTrade(request, trades_, Entry(), *this);
-      // The user asked for it: a sell that was not entered says why.
-      if (out.result != RequestResult::kDone && !out.order.message.empty())
-        MessageBoxA(Hwnd(), out.order.message.c_str(), kMessageCaption, MB_OK | MB_ICONWARNING);
+      // Typed as the client's own order, but the user asked for it: a sell that was not entered
+      // says why as a user's order does (a conflict has said it already).
+      if (out.result != RequestResult::kDone && out.order.failure != OrderFailure::kConflict)
+        SayOrderFailure(out.order, false);
       return;
     }
     case CHqListCtrl::kChartCorrect:

@@ -30,6 +30,8 @@
 #include "display/win/HqListDlg.h"
 #include "trade/win/TradeSetDlg.h"
 #include "feed/OpeningData.h"
+#include "app/NoticeQueue.h"
+#include "trade/OrderGate.h"
 #include "trade/OrderTypes.h"
 #include "trade/AutoTrader.h"
 #include "trade/TradeBook.h"
@@ -62,6 +64,7 @@ class CMainDlg : public CSkinDialog,
   static constexpr UINT kMsgPushed = WM_USER + 20;   // 0x414: pushes wait in the queue
   static constexpr UINT kMsgSilence = 0x3545;        // the link reported silence
   static constexpr UINT kMsgMissingProgram = 0x3546; // the broker's program was not found
+  static constexpr UINT kMsgNotices = WM_USER + 21;   // what waits to be said may be shown
   static constexpr UINT kMsgTray = kTrayMessage;     // 0x40A: the tray icon's mouse events
   static constexpr UINT_PTR kTimerId = 6;
   static constexpr UINT_PTR kRaiseTimerId = 7;
@@ -174,7 +177,13 @@ class CMainDlg : public CSkinDialog,
   void LoadTradeFiles();
   void LoadDrawnLines();
   void SaveDrawnLines();
-  void SaveTradeFiles(bool withTicks);
+  // Empty, or what the user is to be told of a failed write.
+  std::string SaveTradeFiles(bool withTicks);
+  // The queue of what is to be said, shown once no update cycle and no order is under way.
+  void ShowNotices();
+  // What a finished or refused order has to tell the user.
+  void OrderFinished(const OrderRequest& request, const OrderOutcome& outcome);
+  void SayOrderFailure(const OrderOutcome& outcome, bool automatic);
   void ShowDeals();
 
   // Hot keys, tray icon and keyboard wizard.
@@ -250,6 +259,11 @@ class CMainDlg : public CSkinDialog,
   // The replay of orders into the broker's program, made with the window (before any order can be
   // asked for).
   std::unique_ptr<OrderEntry> orderEntry_;
+  // Every order passes through it: one at a time.
+  std::unique_ptr<OrderGate> orderGate_;
+  NoticeQueue notices_{[this] {
+    if (HWND h = Hwnd()) PostMessageA(h, kMsgNotices, 0, 0);
+  }};
   // Runs after the warnings' engine in every update cycle; off at every start.
   AutoTrader autoTrader_{warnEngine_, trades_, *this, *this};
   bool autoTrading_ = false;
@@ -260,7 +274,6 @@ class CMainDlg : public CSkinDialog,
 
   CBitmapButtonEx buttons_[std::size(kSkinnedButtons)];
   bool confirmExit_ = true;
-  bool missingProgramOpen_ = false;
   bool settingsLoaded_ = false;
   bool raiseOnFirstTick_ = true;
 };

@@ -1,6 +1,8 @@
 #include "trade/win/BrokerOrderEntryWin.h"
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "storage/MessageSink.h"
 
@@ -13,6 +15,37 @@ std::string LocalTimeText() {
   std::snprintf(buf, sizeof buf, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
                 t.wSecond);
   return buf;
+}
+
+namespace {
+
+BOOL CALLBACK CollectTopmost(HWND h, LPARAM list) {
+  if (IsWindowVisible(h) && (GetWindowLongPtrA(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0)
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(h);
+  return TRUE;
+}
+
+// The client's own windows that stay on top (the quote list, the warning window, the trade panel,
+// a read-out) would cover the broker's form and take its clicks: while a script runs they are
+// ordinary windows, which the broker's window, brought forward, goes above; then they are on top
+// again, without taking the focus.
+void StepAside(std::vector<HWND>& moved, bool aside) {
+  constexpr UINT kFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+  if (aside) {
+    moved.clear();
+    EnumThreadWindows(GetCurrentThreadId(), CollectTopmost, reinterpret_cast<LPARAM>(&moved));
+    for (HWND h : moved) SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, kFlags);
+    return;
+  }
+  for (HWND h : moved)
+    if (IsWindow(h)) SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, kFlags);
+  moved.clear();
+}
+
+}  // namespace
+
+std::function<void(bool aside)> ClientWindowsAsideHook() {
+  return [moved = std::make_shared<std::vector<HWND>>()](bool aside) { StepAside(*moved, aside); };
 }
 
 CBrokerOrderEntryWin::CBrokerOrderEntryWin(HWND mainWindow, const TradeSettings& settings,
@@ -46,6 +79,7 @@ OrderEntryHooks CBrokerOrderEntryWin::Hooks(HWND mainWindow, ProgressSink* progr
       progress->SetText(text);
     };
   }
+  hooks.clientWindowsAside = ClientWindowsAsideHook();
   hooks.returnToMain = [mainWindow] {
     if (mainWindow) SetForegroundWindow(mainWindow);
   };

@@ -39,6 +39,10 @@ class CBrokerOrderEntryWin : public OrderEntry {
 std::unique_ptr<OrderEntry> MakeBrokerOrderEntry(HWND mainWindow, const TradeSettings& settings,
                                                  const std::string& programFolder, ProgressSink* progress);
 
+// The hook that sets the calling thread's topmost windows behind the broker's while a script runs
+// (true) and puts them on top again (false).
+std::function<void(bool aside)> ClientWindowsAsideHook();
+
 // "YYYY-MM-DD HH:MM:SS" of the local time.
 std::string LocalTimeText();
 

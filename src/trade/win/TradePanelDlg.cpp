@@ -296,17 +296,15 @@ void CTradePanelDlg::Confirm() {
   order.priceText = OrderPriceText(static_cast<float>(RealPrefix(GetItemText(IDC_TP_PRICE))));
   order.quantityText = std::to_string(std::max(0, DecimalPrefix(GetItemText(IDC_TP_QUANTITY))));
   order.enter = true;
+  // A failure is said by the host's order entry, once, with the question about the trade settings
+  // where they can be the cause.
   const OrderOutcome outcome = EnterOrder(host_.Entry(), host_.Book(), order);
-  if (outcome.result != OrderResult::kDone) {
-    MessageBoxA(main, outcome.message.c_str(), kMessageCaption, MB_OK | MB_ICONWARNING);
-    if (outcome.result == OrderResult::kFailed) host_.PanelSettings();
-  }
   SetForegroundWindow(main);
   if (outcome.book) host_.PanelTraded();
 }
 
 // The record-only button: "补" books a buy as held without typing anything, "清" clears the
-// position. What the replay answers a record-only order is not shown.
+// position. Nothing is booked while no broker program is set; the host's order entry says why.
 void CTradePanelDlg::Record() {
   const CHqSeries* warrant = host_.FindWarrant(code_);
   Hide();

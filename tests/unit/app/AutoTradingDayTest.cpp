@@ -3,25 +3,40 @@
 // seen filled, and an exit signal sells the position by the strategy.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "trade/AutoTrader.h"
+#include "trade/OrderGate.h"
 #include "unit/warn/WarnFixture.h"
 #include "warn/WarnEngine.h"
 
 namespace kv {
 namespace {
 
+// The broker's program: takes every order. duringManual runs in the middle of a user's order, as
+// the message loop of its Yes/No question would run a push.
 class FakeEntry : public OrderEntry {
  public:
   OrderOutcome Enter(const OrderRequest& request) override {
     asked.push_back((request.side == OrderSide::kBuy ? "buy " : "sell ") + request.priceText + " " +
                     request.quantityText);
+    if (request.warrant) codes.push_back((request.side == OrderSide::kBuy ? "buy " : "sell ") + request.warrant->code);
+    if (++depth > 1) ++nested;
+    if (!request.automatic && duringManual) {
+      auto during = std::move(duringManual);
+      during();
+    }
+    --depth;
     return {OrderResult::kDone, "", true};
   }
   std::vector<std::string> asked;
+  std::vector<std::string> codes;
+  std::function<void()> duringManual;
+  int depth = 0;
+  int nested = 0;  // orders started inside another
 };
 
 // The main window's part: the switches, the panel's strategy and the warning window's lines.
@@ -35,31 +50,49 @@ class Window : public AutoTradeHost, public TradeDesk {
     s.exitSignal = true;
     return s;
   }
-  OrderEntry& Entry() override { return entry; }
+  OrderEntry& Entry() override { return gate; }
   void AutoTradeNotice(const CHqSeries& warrant, const std::string& text, std::uint32_t colour) override {
     lines_.AddFor(warrant, text, colour);
   }
   void OpenPanel(const CHqSeries&, OrderSide, float, int) override {}
-  void TradeBooked() override { ++written; }
+  void TradeBooked() override {
+    ++written;
+    if (onBooked) {
+      auto booked = std::move(onBooked);
+      booked();
+    }
+  }
 
   FakeEntry entry;
+  OrderGate gate{entry};
   int written = 0;
+  std::function<void()> onBooked;  // once, as a push handled while the files are written
 
  private:
   WarnLines& lines_;
 };
 
-class AutoTradingDayTest : public ::testing::Test {
+// A trading day of both engines with the warrants and warnings a test adds, the clock 30 s on at
+// every push.
+class TradingDayRig : public ::testing::Test {
  protected:
-  void SetUp() override {
-    auto today = test::NewDay("2024-03-05");
-    a_ = &test::AddWarrant(*today, "sh580001", "招行CWB1");
-    a_->day = "2024-03-05";
-    test::AddRecord(*a_, today->date, 1800, 1.0f);
-    today_ = today.get();
-    store_.days.push_back(std::move(today));
-    store_.dayOnShow = today_;
-
+  CHqSeries& AddWarrant(const char* code, const char* name) {
+    if (!today_) {
+      auto today = test::NewDay("2024-03-05");
+      today_ = today.get();
+      store_.days.push_back(std::move(today));
+      store_.dayOnShow = today_;
+      warnings_.SetClock([this] { return now_; });
+      trading_.SetClock([this] { return now_; });
+    }
+    CHqSeries& w = test::AddWarrant(*today_, code, name);
+    w.day = "2024-03-05";
+    test::AddRecord(w, today_->date, 1800, 1.0f);
+    return w;
+  }
+  void AddWarning(std::unique_ptr<WarnDef> d) { list_.Add(std::move(d)); }
+  // 涨5: up more than 5 %, buys 1000 shares while nothing of the warrant is held or ordered.
+  static std::unique_ptr<WarnDef> UpBuys1000() {
     auto up = std::make_unique<WarnDef>();
     up->name = "涨5";
     up->changeMode = 1;
@@ -67,21 +100,17 @@ class AutoTradingDayTest : public ::testing::Test {
     up->autoBuy = 1;
     up->buyQuantity = 1000;
     up->rebuySeconds = 0;
-    up->buyThenStrategy = 1;  // the strategy sells what it bought
-    list_.Add(std::move(up));
-    list_.At(1).inUse = 1;  // the exit signal's warning
-
-    warnings_.SetClock([this] { return now_; });
-    trading_.SetClock([this] { return now_; });
+    return up;
   }
 
-  // A pushed quote of the warrant 30 s after the last, then both engines in their order.
-  void Push(float price, float change, std::int8_t newSignal = 0) {
+  // A pushed quote of the warrant 30 s after its last, then both engines in their order, as the
+  // live session runs them.
+  void Push(CHqSeries& w, float price, float change, std::int8_t newSignal = 0) {
     now_ += 30000;
-    CHqRecord& r = test::AddRecord(*a_, today_->date, a_->LastRecord()->tradeSec + 30, price);
+    CHqRecord& r = test::AddRecord(w, today_->date, w.LastRecord()->tradeSec + 30, price);
     r.changeRatio = change;
-    if (newSignal != 0) a_->signals.push_back({newSignal, static_cast<int>(a_->records.size()) - 1, true});
-    const std::vector<CHqSeries*> updated = {a_};
+    if (newSignal != 0) w.signals.push_back({newSignal, static_cast<int>(w.records.size()) - 1, true});
+    const std::vector<CHqSeries*> updated = {&w};
     warnings_.ProcessBatch(*today_, updated);
     trading_.ProcessBatch(*today_, updated);
   }
@@ -91,11 +120,9 @@ class AutoTradingDayTest : public ::testing::Test {
     for (int i = lines_.Count() - 1; i >= 0; --i) texts.push_back(WarnLines::Parse(lines_.Line(i)).text);
     return texts;
   }
-  const Position& Pos() { return book_.PositionOf(a_->code); }
 
   MarketStore store_;
   CHqData* today_ = nullptr;
-  CHqSeries* a_ = nullptr;
   WarnDefList list_;
   WarnLines lines_;
   TrayFlash tray_;
@@ -105,6 +132,22 @@ class AutoTradingDayTest : public ::testing::Test {
   std::int64_t now_ = 1000000;
   WarnEngine warnings_{list_, store_, lines_, tray_, alarms_};
   AutoTrader trading_{warnings_, book_, window_, window_};
+};
+
+class AutoTradingDayTest : public TradingDayRig {
+ protected:
+  void SetUp() override {
+    a_ = &AddWarrant("sh580001", "招行CWB1");
+    auto up = UpBuys1000();
+    up->buyThenStrategy = 1;  // the strategy sells what it bought
+    AddWarning(std::move(up));
+    list_.At(1).inUse = 1;  // the exit signal's warning
+  }
+
+  void Push(float price, float change, std::int8_t newSignal = 0) { TradingDayRig::Push(*a_, price, change, newSignal); }
+  const Position& Pos() { return book_.PositionOf(a_->code); }
+
+  CHqSeries* a_ = nullptr;
 };
 
 TEST_F(AutoTradingDayTest, WarningBuysThePendingBuyFillsAndAnExitSignalSells) {
@@ -130,6 +173,73 @@ TEST_F(AutoTradingDayTest, WarningBuysThePendingBuyFillsAndAnExitSignalSells) {
   EXPECT_EQ(LineTexts(), (std::vector<std::string>{"涨5", "自动买入1000股", "涨5", "信号_出！", "自动卖出1000股"}));
   // Buy, fill and sell each written at once.
   EXPECT_EQ(window_.written, 3);
+}
+
+// Two warrants and two warnings: 涨5 buys what rises, 跌5 sells what falls. A's buy waits for its
+// fill; B is held.
+class NestedPushTest : public TradingDayRig {
+ protected:
+  void SetUp() override {
+    a_ = &AddWarrant("sh580001", "招行CWB1");
+    b_ = &AddWarrant("sh580002", "钢钒GFC1");
+    AddWarning(UpBuys1000());
+    auto down = std::make_unique<WarnDef>();
+    down->name = "跌5";
+    down->changeMode = 0;
+    down->changeThreshold = -0.05f;
+    down->autoSell = 1;
+    down->sellPercent = 100;
+    AddWarning(std::move(down));
+
+    book_.PositionOf(a_->code).Buy(1.05f, 1000, 1800, "2024-03-05", true);
+    book_.PositionOf(b_->code).Buy(1.0f, 1000, 1800, "2024-03-05", false);
+  }
+
+  std::vector<std::string> Conditions() {
+    std::vector<std::string> out;
+    for (const TradeRecord& r : book_.TradesOf("2024-03-05")) out.push_back(r.code + " " + r.condition);
+    return out;
+  }
+
+  CHqSeries* a_ = nullptr;
+  CHqSeries* b_ = nullptr;
+};
+
+// A's buy is seen filled and written; a push handled meanwhile fires 跌5 for B only. B is sold
+// under it after A's update is done; A, whose own warning 涨5 buys nothing while it holds, is not
+// touched.
+TEST_F(NestedPushTest, APushDuringTheBookingTradesOnlyWhatFiredForEachWarrant) {
+  window_.onBooked = [this] { Push(*b_, 0.9f, -0.10f); };
+  Push(*a_, 1.04f, 0.06f);
+  EXPECT_EQ(book_.PositionOf(a_->code).state, PositionState::kHeld);
+  EXPECT_EQ(window_.entry.codes, std::vector<std::string>{"sell sh580002"});
+  EXPECT_EQ(Conditions(), std::vector<std::string>{"580002 跌5"});
+  EXPECT_EQ(window_.entry.nested, 0);
+  EXPECT_EQ(LineTexts(), (std::vector<std::string>{"涨5", "跌5", "自动卖出1000股"}));
+}
+
+// While the user's sell of B waits for its confirmation, a push fires 涨5 for A: its automatic buy
+// does not start inside the user's order; it is dropped and the warning window says why.
+TEST_F(NestedPushTest, APushDuringAUsersOrderStartsNoOtherOrder) {
+  book_.PositionOf(a_->code).Clear();
+  window_.entry.duringManual = [this] { Push(*a_, 1.06f, 0.06f); };
+  TradeRequest sell;
+  sell.warrant = b_;
+  sell.side = OrderSide::kSell;
+  sell.direct = true;
+  sell.automatic = false;
+  sell.price = 1.0f;
+  const RequestOutcome out = RequestTrade(sell, book_, window_.Entry(), window_);
+  EXPECT_EQ(out.result, RequestResult::kDone);
+  EXPECT_EQ(window_.entry.codes, std::vector<std::string>{"sell sh580002"});
+  EXPECT_EQ(window_.entry.nested, 0);
+  EXPECT_FALSE(book_.PositionOf(a_->code).Open());
+  EXPECT_FALSE(book_.PositionOf(b_->code).Open());
+  EXPECT_EQ(Conditions(), std::vector<std::string>{"580002 " + std::string(kOneKeySellCondition)});
+  EXPECT_EQ(LineTexts(), (std::vector<std::string>{"涨5", AutoFailText(OrderSide::kBuy, 1000, kOrderInProgressText)}));
+  // The gate is open again: the next firing buys.
+  Push(*a_, 1.07f, 0.07f);
+  EXPECT_EQ(window_.entry.codes, (std::vector<std::string>{"sell sh580002", "buy sh580001"}));
 }
 
 }  // namespace

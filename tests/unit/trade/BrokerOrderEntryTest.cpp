@@ -107,7 +107,15 @@ TEST_F(OrderEntryTest, AUserOrderStopsAtTheBoundaryAndIsBookedOnlyOnYes) {
 }
 
 TEST_F(OrderEntryTest, AutomaticAndAfterOrdersRunToTheEndAndAreBooked) {
+  hooks_.progress = [this](const std::string& text) {
+    progress_.push_back(text);
+    d_.calls.push_back("notice " + text);
+  };
   const OrderOutcome automatic = Enter("1.5", "200", true);
+  // The notice comes after the first 10 ms wait and stays 500 ms.
+  ASSERT_GE(d_.calls.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(d_.calls.begin(), d_.calls.begin() + 4),
+            (std::vector<std::string>{"sleep 10", "notice 自动买入200股580001，请稍等...", "sleep 500", "notice "}));
   EXPECT_EQ(automatic.result, OrderResult::kDone);
   EXPECT_TRUE(automatic.book);
   EXPECT_EQ(Typed(), "580001|1.5|200|");
@@ -144,14 +152,24 @@ TEST_F(OrderEntryTest, FailuresBeforeTyping) {
     OrderResult result;
     const char* message;
     int notices;
+    OrderFailure failure;
   } cases[] = {
-      {"no title", "  ", "1.0", "100", {}, OrderResult::kFailed, kFirstUseText, 0},
-      {"no such window", "证券", "1.0", "100", {}, OrderResult::kNoWindow, "交易未能完成！可能是由于", 1},
+      {"no title", "", "1.0", "100", {}, OrderResult::kFailed, kFirstUseText, 0, OrderFailure::kNoSettings},
+      {"a title of blanks only", " \t ", "1.0", "100", {}, OrderResult::kFailed, "请先设置[下单程序标题]！", 0,
+       OrderFailure::kNoSettings},
+      {"no such window", "证券", "1.0", "100", {}, OrderResult::kNoWindow, "交易未能完成！可能是由于", 1,
+       OrderFailure::kNoWindow},
+      // A conflict says what it is in its own box: the not-found notice is not for it.
       {"two matching windows", "网上交易", "1.0", "100", {FakeWindow{"模拟网上交易2"}}, OrderResult::kFailed,
-       "以下软件窗口标题冲突", 1},
-      {"a price with other keys", "网上交易", "1e5", "100", {}, OrderResult::kFailed, "交易未能完成：代码、价格或数量无效", 0},
-      {"two points", "网上交易", "1.2.3", "100", {}, OrderResult::kFailed, "交易未能完成：代码、价格或数量无效", 0},
-      {"a quantity with a sign", "网上交易", "1.0", "-100", {}, OrderResult::kFailed, "交易未能完成：代码、价格或数量无效", 0},
+       "以下软件窗口标题冲突", 0, OrderFailure::kConflict},
+      {"a price with other keys", "网上交易", "1e5", "100", {}, OrderResult::kFailed, "交易未能完成：代码、价格或数量无效", 0,
+       OrderFailure::kInvalidOrder},
+      {"two points", "网上交易", "1.2.3", "100", {}, OrderResult::kFailed, "交易未能完成：代码、价格或数量无效", 0,
+       OrderFailure::kInvalidOrder},
+      {"a price with a sign", "网上交易", "-0.5", "100", {}, OrderResult::kFailed, "交易未能完成：代码、价格或数量无效", 0,
+       OrderFailure::kInvalidOrder},
+      {"a quantity with a sign", "网上交易", "1.0", "-100", {}, OrderResult::kFailed, "交易未能完成：代码、价格或数量无效", 0,
+       OrderFailure::kInvalidOrder},
   };
   for (const auto& c : cases) {
     FakeDesktop d;
@@ -171,6 +189,7 @@ TEST_F(OrderEntryTest, FailuresBeforeTyping) {
     EXPECT_FALSE(o.book) << c.what;
     EXPECT_EQ(o.message.rfind(c.message, 0), 0u) << c.what << ": " << o.message;
     EXPECT_EQ(notices_, c.notices) << c.what;
+    EXPECT_EQ(o.failure, c.failure) << c.what;
     EXPECT_TRUE(d.inputs.empty()) << c.what;
   }
   EXPECT_EQ(AuditLines().size(), std::size(cases));
@@ -183,9 +202,15 @@ TEST_F(OrderEntryTest, AnEmptyScriptAndARecordOnlyOrder) {
   EXPECT_EQ(empty.message, kNotCompletedText);
   EXPECT_FALSE(empty.book);
 
-  // Recorded without typing, and so without needing the broker's window or the settings.
-  for (const char* title : {"网上交易", ""}) {
-    settings_.title = title;
+  // Recorded without typing, and so without needing the broker's window; but nothing is booked
+  // while no broker program is set.
+  const struct {
+    const char* title;
+    bool booked;
+    const char* message;
+  } cases[] = {{"网上交易", true, ""}, {"证券", true, ""}, {"", false, kFirstUseText}, {"  ", false, kNoTitleText}};
+  for (const auto& c : cases) {
+    settings_.title = c.title;
     BrokerOrderEntry entry(settings_, d_, dir_.Path(), hooks_);
     OrderRequest r;
     r.warrant = &warrant_;
@@ -193,11 +218,62 @@ TEST_F(OrderEntryTest, AnEmptyScriptAndARecordOnlyOrder) {
     r.quantityText = "300";
     r.enter = false;
     const OrderOutcome recordOnly = entry.Enter(r);
-    EXPECT_EQ(recordOnly.result, OrderResult::kDone) << title;
-    EXPECT_TRUE(recordOnly.book) << title;
-    EXPECT_TRUE(d_.inputs.empty()) << title;
-    EXPECT_NE(AuditLines().back().find("记录：只记录，未输入"), std::string::npos) << title;
+    EXPECT_EQ(recordOnly.result, c.booked ? OrderResult::kDone : OrderResult::kFailed) << c.title;
+    EXPECT_EQ(recordOnly.book, c.booked) << c.title;
+    EXPECT_EQ(recordOnly.message, c.message) << c.title;
+    EXPECT_TRUE(d_.inputs.empty()) << c.title;
+    EXPECT_EQ(AuditLines().back().find("记录：只记录，未输入") != std::string::npos, c.booked) << c.title;
   }
+}
+
+// The broker never came to the front: nothing was typed, the order is not done and not booked,
+// and the reason names the window that stayed in front.
+TEST_F(OrderEntryTest, ABrokerThatNeverComesToTheFrontBooksNothing) {
+  FakeWindow thief;
+  thief.title = "记事本";
+  thief.process = 200;
+  d_.SetForeground(d_.Add(thief));
+  d_.refuseFront = true;
+  settings_.runAfter = true;
+  for (bool automatic : {false, true}) {
+    const OrderOutcome o = Enter("1.5", "100", automatic);
+    EXPECT_EQ(o.result, OrderResult::kFailed);
+    EXPECT_EQ(o.failure, OrderFailure::kNotInFront);
+    EXPECT_FALSE(o.book);
+    EXPECT_NE(o.message.find("最前面的是“记事本”"), std::string::npos) << o.message;
+  }
+  EXPECT_TRUE(d_.inputs.empty());
+  EXPECT_TRUE(questions_.empty());
+}
+
+// The client's windows that stay on top step aside for the replay only: after the order is found
+// and before the first key, and back before the booking question.
+TEST_F(OrderEntryTest, TheClientsTopmostWindowsStepAsideWhileTheScriptRuns) {
+  std::vector<std::string> events;
+  hooks_.clientWindowsAside = [&](bool aside) { events.push_back(aside ? "aside" : "back"); };
+  hooks_.confirmBooking = [&](const std::string&) {
+    events.push_back("question");
+    return true;
+  };
+  d_.onInput = [&] {
+    if (events.back() != "typing") events.push_back("typing");
+  };
+  Enter("1.5", "100");
+  EXPECT_EQ(events, (std::vector<std::string>{"aside", "typing", "back", "question"}));
+  events.clear();
+  settings_.title = "证券";  // no window: nothing to step aside for
+  Enter("1.5", "100");
+  EXPECT_TRUE(events.empty());
+}
+
+TEST(PriceText, OnlyDigitsAndOnePoint) {
+  const struct {
+    const char* text;
+    bool ok;
+  } cases[] = {{"0.873", true}, {"1", true}, {".5", true}, {"5.", true}, {"", false},   {".", false},
+               {"-1.5", false}, {"-", false}, {"1.-5", false}, {"1.5-", false}, {"+1", false}, {"1.2.3", false},
+               {" 1", false},   {"1e5", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsPriceText(c.text), c.ok) << c.text;
 }
 
 }  // namespace

@@ -61,6 +61,14 @@ TEST(FindTraderWindow, Cases) {
       {"child and invisible windows are skipped", "网上交易", {{10, child}, {11, invisible}}, -1, 0, {}},
       {"an empty setting", "   ", {{10, Titled("网上交易")}}, 1, 0, {"请先设置[下单程序标题]！"}},
       {"a leading # is part of the title", "#2", {{10, Titled("#2号")}}, 0, 10, {}},
+      {"a # after the first character is the suffix", "#A#2",
+       {{12, Titled("#A甲")}, {10, Titled("#B乙")}, {11, Titled("#A丙")}, {13, Titled("#A丁")}}, 0, 12, {}},
+      // Two copies of the same broker program (two accounts): the Z order must not choose.
+      {"two windows titled exactly as the setting conflict", "网上交易",
+       {{10, Titled("网上交易")}, {11, Titled("网上交易A")}, {12, Titled("网上交易")}}, 1, 0,
+       {"以下软件窗口标题冲突：\r\n“网上交易”\r\n“网上交易”\r\n这些"}},
+      {"a suffix chooses between equal titles", "网上交易#2", {{11, Titled("网上交易")}, {10, Titled("网上交易")}}, 0, 11,
+       {}},
   };
   for (const auto& c : cases) {
     FakeDesktop d;
@@ -178,6 +186,21 @@ TEST_F(ReplayTest, WaitsAndOrderOfTheFirstStep) {
   EXPECT_FALSE(onlyEmpty.broughtForward);
 }
 
+// The automatic order's notice is shown after the first 10 ms and stays for 500 ms, before the
+// pop-up is cleared and the broker raised.
+TEST_F(ReplayTest, TheNoticeOfAnAutomaticOrderComesAfterTheFirstWait) {
+  script_ = {{StepKind::kKey, 13}};
+  ReplayRequest r;
+  r.steps = &script_;
+  r.window = broker_;
+  r.notice = "自动买入100股580001，请稍等...";
+  r.progress = [this](const std::string& text) { d_.calls.push_back("notice " + text); };
+  const ReplayReport report = RunSteps(d_, r);
+  EXPECT_EQ(d_.calls, (std::vector<std::string>{"sleep 10", "notice 自动买入100股580001，请稍等...", "sleep 500",
+                                                "notice ", "front 1", "sleep 50", "down 13", "up 13", "sleep 1"}));
+  EXPECT_EQ(report.waitedMs, 10 + 500 + 50 + 1);
+}
+
 TEST_F(ReplayTest, APopUpIsClosedAndAMinimisedWindowRestoredFirst) {
   FakeWindow stubborn = Titled("确认");
   stubborn.owner = broker_;
@@ -275,6 +298,42 @@ TEST_F(ReplayTest, AClickOverAnotherProgramIsNotMade) {
   const ReplayReport r = Run({{StepKind::kClick, 410234}, {StepKind::kClick, 1510282}, {StepKind::kKey, 13}});
   EXPECT_EQ(r.end, ReplayEnd::kClickElsewhere);
   EXPECT_EQ(d_.inputs, (std::vector<std::string>{"click 234,41"}));
+  // The refusal names the window in the way.
+  EXPECT_NE(ReplayStopReason(r).find("被“置顶窗口”遮住"), std::string::npos) << ReplayStopReason(r);
+}
+
+// A click is made only while the broker is in front: the point is checked against the broker's
+// window, but the click goes to whatever has the foreground.
+TEST_F(ReplayTest, NoClickWhenTheFocusWasTakenBeforeIt) {
+  FakeWindow thiefWindow = Titled("记事本");
+  thiefWindow.process = 200;
+  const WindowId thief = d_.Add(thiefWindow);
+  d_.onInput = [&] {
+    if (d_.inputs.size() == 2) d_.SetForeground(thief);
+  };
+  const ReplayReport r = Run({{StepKind::kKey, 13}, {StepKind::kClick, 410234}});
+  EXPECT_EQ(r.end, ReplayEnd::kFocusLost);
+  EXPECT_EQ(d_.inputs, (std::vector<std::string>{"down 13", "up 13"}));
+  EXPECT_EQ(r.otherWindow, "记事本");
+  EXPECT_NE(ReplayStopReason(r).find("焦点被“记事本”取走"), std::string::npos) << ReplayStopReason(r);
+}
+
+// The N that answers a stubborn pop-up is pressed only while the broker's process is in front: a
+// pop-up that could not be raised leaves another program in front, which must not get the key.
+TEST_F(ReplayTest, TheNKeyOfAPopUpGoesOnlyToTheBroker) {
+  FakeWindow thiefWindow = Titled("记事本");
+  thiefWindow.process = 200;
+  const WindowId thief = d_.Add(thiefWindow);
+  FakeWindow stubborn = Titled("确认");
+  stubborn.owner = broker_;
+  stubborn.closesOnRequest = false;
+  d_.Add(stubborn);
+  d_.SetForeground(thief);
+  d_.refuseFrontTimes = 1;  // the pop-up does not come forward
+  const ReplayReport r = Run({{StepKind::kKey, 13}});
+  EXPECT_EQ(d_.StrayInputs(100), 0);
+  EXPECT_EQ(d_.inputs, (std::vector<std::string>{"down 13", "up 13"}));
+  EXPECT_EQ(r.end, ReplayEnd::kCompleted);
 }
 
 }  // namespace

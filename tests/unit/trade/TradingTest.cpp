@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "market/HqData.h"
+#include "trade/BrokerOrderEntry.h"
 
 namespace kv {
 namespace {
@@ -256,6 +257,20 @@ TEST_F(TradingTest, RequestDirectEntersAndReportsWhetherItWasBooked) {
   // Nothing held: a sell without a quantity does nothing.
   EXPECT_EQ(RequestTrade({&warrant, OrderSide::kSell, true, 0.5f, 0}, book, entry, desk).result,
             RequestResult::kNothing);
+}
+
+// The price the client types never carries a sign: a price at or below zero (a cleared box, a
+// falling quote times a factor) is typed as the floor.
+TEST(OrderPriceText, NeverASign) {
+  const struct {
+    float price;
+    const char* text;
+  } cases[] = {{0.873f, "0.873"}, {1.5f, "1.500"}, {0.0004f, "0.001"}, {0.0f, "0.001"}, {-0.0f, "0.001"},
+               {-1.25f, "0.001"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(OrderPriceText(c.price), c.text) << c.price;
+    EXPECT_TRUE(IsPriceText(OrderPriceText(c.price))) << c.price;
+  }
 }
 
 }  // namespace
