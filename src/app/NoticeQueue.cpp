@@ -6,10 +6,11 @@
 namespace kv {
 
 void NoticeQueue::Add(Notice notice) {
-  if (notice.kind == Notice::Kind::kMissingProgram) {
-    const bool queued = std::any_of(queue_.begin(), queue_.end(),
-                                    [](const Notice& n) { return n.kind == Notice::Kind::kMissingProgram; });
-    if (queued || missingOnShow_) return;
+  const Notice::Kind kind = notice.kind;
+  if (kind == Notice::Kind::kMissingProgram || kind == Notice::Kind::kClose) {
+    const bool queued =
+        std::any_of(queue_.begin(), queue_.end(), [kind](const Notice& n) { return n.kind == kind; });
+    if (queued || (kind == Notice::Kind::kMissingProgram && missingOnShow_)) return;
   }
   queue_.push_back(std::move(notice));
   if (wake_) wake_();

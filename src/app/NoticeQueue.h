@@ -17,6 +17,10 @@ struct Notice {
     kMessage,           // an OK box
     kMissingProgram,    // the not-found notice of the broker's program
     kSettingsQuestion,  // a Yes/No box whose Yes opens the trade settings
+    // The window's close, asked while an order or a cycle was under way: destroying the window
+    // then would pull the store and the order's hosts from under the code that runs the box's
+    // message loop. It comes after every notice queued before it, so the order's outcome is seen.
+    kClose,
   };
   Kind kind = Kind::kMessage;
   std::string text;  // not used by kMissingProgram
@@ -28,7 +32,7 @@ class NoticeQueue {
   explicit NoticeQueue(std::function<void()> wake) : wake_(std::move(wake)) {}
 
   // Queues a notice. A not-found notice while one is queued or on show is dropped: one box says
-  // it.
+  // it; so is a close while one waits.
   void Add(Notice notice);
   bool Empty() const { return queue_.empty(); }
   // Wakes the window again when something waits (the cycle or the order that held it is over).

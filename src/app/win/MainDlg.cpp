@@ -585,10 +585,16 @@ void CMainDlg::OnSilence() {
 
 void CMainDlg::OnMissingProgram() { notices_.Add(Notice{Notice::Kind::kMissingProgram, ""}); }
 
+bool CMainDlg::OrderOrCycleUnderWay() const {
+  return (orderGate_ && orderGate_->Busy()) || (live_ && live_->Draining());
+}
+
 void CMainDlg::ShowNotices() {
-  const bool busy = (orderGate_ && orderGate_->Busy()) || (live_ && live_->Draining());
-  notices_.ShowWhenFree(busy, [this](const Notice& notice) {
+  notices_.ShowWhenFree(OrderOrCycleUnderWay(), [this](const Notice& notice) {
     switch (notice.kind) {
+      case Notice::Kind::kClose:
+        PostMessageA(Hwnd(), WM_CLOSE, 0, 0);
+        break;
       case Notice::Kind::kMissingProgram:
         MessageBoxA(Hwnd(), kMissingProgramText, kMissingProgramCaption, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
         break;
@@ -622,6 +628,10 @@ void CMainDlg::QuitWithMessage(const std::string& text) {
 }
 
 void CMainDlg::OnClose() {
+  if (OrderOrCycleUnderWay()) {
+    notices_.Add(Notice{Notice::Kind::kClose, ""});
+    return;
+  }
   if (confirmExit_ &&
       MessageBoxA(Hwnd(), kExitQuestion, kMessageCaption, MB_YESNO | MB_ICONQUESTION) == IDNO)
     return;

@@ -181,6 +181,8 @@ class CMainDlg : public CSkinDialog,
   std::string SaveTradeFiles(bool withTicks);
   // The queue of what is to be said, shown once no update cycle and no order is under way.
   void ShowNotices();
+  // An order is being typed or waits for its confirmation, or the update cycle runs.
+  bool OrderOrCycleUnderWay() const;
   // What a finished or refused order has to tell the user.
   void OrderFinished(const OrderRequest& request, const OrderOutcome& outcome);
   void SayOrderFailure(const OrderOutcome& outcome, bool automatic);

@@ -11,7 +11,11 @@ namespace {
 Notice Box(const std::string& text) { return Notice{Notice::Kind::kMessage, text}; }
 Notice Missing() { return Notice{Notice::Kind::kMissingProgram, ""}; }
 
-std::string Name(const Notice& n) { return n.kind == Notice::Kind::kMissingProgram ? "missing" : n.text; }
+std::string Name(const Notice& n) {
+  if (n.kind == Notice::Kind::kMissingProgram) return "missing";
+  if (n.kind == Notice::Kind::kClose) return "close";
+  return n.text;
+}
 
 // Nothing is shown while the cycle or an order runs; once free, everything queued is shown in
 // order, one box at a time, with a second not-found notice dropped while one waits or is on show.
@@ -48,6 +52,21 @@ TEST(NoticeQueue, ShownOnlyWhenFreeInOrderOneAtATime) {
   queue.Add(Missing());
   queue.ShowWhenFree(false, show);
   EXPECT_EQ(shown.back(), "missing");
+}
+
+// A close asked during an order waits for it, after what the order had to say, and once.
+TEST(NoticeQueue, ACloseWaitsForTheOrderAndComesAfterItsNotices) {
+  NoticeQueue queue(nullptr);
+  std::vector<std::string> shown;
+  const auto show = [&](const Notice& n) { shown.push_back(Name(n)); };
+
+  queue.Add(Box("order failed"));
+  queue.Add(Notice{Notice::Kind::kClose, ""});
+  queue.Add(Notice{Notice::Kind::kClose, ""});
+  queue.ShowWhenFree(true, show);
+  EXPECT_TRUE(shown.empty());
+  queue.ShowWhenFree(false, show);
+  EXPECT_EQ(shown, (std::vector<std::string>{"order failed", "close"}));
 }
 
 }  // namespace
