@@ -165,8 +165,9 @@ TEST_F(AutoTraderTest, ABuyOnAFiredWarningIsEnteredBookedAndNoted) {
   ASSERT_EQ(host.notices.size(), 1u);
   EXPECT_EQ(host.notices[0].text, "自动买入11400股");
   EXPECT_EQ(host.notices[0].colour, 255u);
-  // Written once, and only with the warning's name as the condition.
-  EXPECT_EQ(desk.written, std::vector<std::string>{"放量;"});
+  // Written as tried before the order was typed, then once booked, and only with the warning's
+  // name as the condition.
+  EXPECT_EQ(desk.written, (std::vector<std::string>{"", "放量;"}));
   EXPECT_EQ(desk.panels, 0);
 }
 
@@ -328,7 +329,7 @@ TEST_F(AutoTraderTest, AFailedBuyChangesNothingSaysWhyAndIsNotRepeatedWithinTheS
   ASSERT_EQ(Asked().size(), 1u);
   EXPECT_FALSE(Pos().Open());
   EXPECT_TRUE(Trades().empty());
-  EXPECT_TRUE(desk.written.empty());
+  EXPECT_EQ(desk.written, std::vector<std::string>{""});  // only that it was tried
   ASSERT_EQ(host.notices.size(), 1u);
   EXPECT_EQ(host.notices[0].text, "自动买入1000股失败:交易未能完成");
   EXPECT_EQ(host.notices[0].colour, kAutoFailColour);
@@ -383,8 +384,8 @@ TEST_F(AutoTraderTest, ASignalsBuyFillsAtOnceAndTheUserWarningFindsAPosition) {
   EXPECT_EQ(Asked()[0].quantityText, "1000");
   EXPECT_EQ(Pos().state, PositionState::kHeld);
   EXPECT_FLOAT_EQ(Pos().buyPrice, 0.9f);
-  // The buy and then the fill were written.
-  EXPECT_EQ(desk.written.size(), 2u);
+  // The try, the buy and then the fill were written.
+  EXPECT_EQ(desk.written.size(), 3u);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(TradeFilesTest, TradesWriteAsTheirRecordLinesAndReadBack) {
   EXPECT_EQ(bytes,
             "[2009-03-05]\r\n"
             "2700 580001 权证甲 1 一键交易买入 0.512 1000 0 0.00 0\r\n"
-            "3000 580001 权证甲 2 一键交易卖出 0.530 1000 18 3.52 300");
+            "3000 580001 权证甲 2 一键交易卖出 0.530 1000 18 3.52 300\r\n");
 
   TradeBook back;
   back.TradesOf("2009-03-05").push_back(Trade(1, TradeOperation::kBuy, 1, 100, "live"));
@@ -114,10 +114,10 @@ TEST_F(TradeFilesTest, DaysNotLoadedAreKeptWhenTheLoadedOnesAreWritten) {
   EXPECT_EQ(TradeListBytes(book, old),
             "[2009-02-27]\r\n100 580001 甲 1 旧的 0.400 500 0 0.00 0\r\n\r\n"
             "[2009-03-02]\r\n300 031001 乙 2 也旧 0.600 100 5 1.00 60\r\n"
-            "[2009-03-05]\r\n2700 580001 权证甲 1 一键交易买入 0.512 1000 0 0.00 0");
+            "[2009-03-05]\r\n2700 580001 权证甲 1 一键交易买入 0.512 1000 0 0.00 0\r\n");
 }
 
-TEST_F(TradeFilesTest, MalformedTradeListsAreRefusedWhole) {
+TEST_F(TradeFilesTest, ABadRecordIsSkippedAndNamedAndTheOthersOfItsDayStay) {
   const struct {
     const char* what;
     const char* record;
@@ -136,17 +136,82 @@ TEST_F(TradeFilesTest, MalformedTradeListsAreRefusedWhole) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TradeBook target;
-    target.TradesOf("2009-03-04").push_back(Trade(1, TradeOperation::kBuy, 1, 100, "kept"));
-    const std::string bytes = std::string("[2009-03-04]\r\n1 580001 甲 1 good 0.5 100 0 0.00 0\r\n[2009-03-05]\r\n") +
-                              c.record;
+    const std::string bytes = std::string("[2009-03-04]\r\n1 580001 甲 1 good 0.5 100 0 0.00 0\r\n\r\n[2009-03-05]\r\n") +
+                              "2 580001 甲 1 before 0.5 100 0 0.00 0\r\n" + c.record +
+                              "\r\n3 580001 甲 2 after 0.6 100 10 20.00 1\r\n";
     const LoadResult r = ParseTradeList(bytes, {"2009-03-04", "2009-03-05"}, target);
-    EXPECT_EQ(r.status, FileStatus::kRefused);
-    EXPECT_FALSE(r.reason.empty());
-    // Nothing of the file was taken, not even the good day before the bad one.
+    EXPECT_EQ(r.status, FileStatus::kPartial);
+    EXPECT_EQ(r.reason, "未读入：2009-03-05 的第2条成交记录有误");
     ASSERT_EQ(target.TradesOf("2009-03-04").size(), 1u);
-    EXPECT_EQ(target.TradesOf("2009-03-04")[0].condition, "kept");
-    EXPECT_EQ(target.FindTrades("2009-03-05"), nullptr);
+    ASSERT_EQ(target.TradesOf("2009-03-05").size(), 2u);
+    EXPECT_EQ(target.TradesOf("2009-03-05")[0].condition, "before");
+    EXPECT_EQ(target.TradesOf("2009-03-05")[1].condition, "after");
+    // The next booking writes the day with its old readable records.
+    target.TradesOf("2009-03-05").push_back(Trade(4, TradeOperation::kBuy, 0.7f, 100, "new"));
+    TradeBook again;
+    EXPECT_EQ(ParseTradeList(TradeListBytes(target, bytes), {"2009-03-04", "2009-03-05"}, again).status,
+              FileStatus::kLoaded);
+    ExpectSameTrades(again.TradesOf("2009-03-05"), target.TradesOf("2009-03-05"));
+    ExpectSameTrades(again.TradesOf("2009-03-04"), target.TradesOf("2009-03-04"));
   }
+}
+
+TEST_F(TradeFilesTest, ASectionThatCannotBeReadIsKeptAsItIs) {
+  // None of the loaded day's records reads; a header the reader does not find and a second section
+  // of a name are never read.
+  const std::string unreadable = "[2009-03-05]\r\n2700 580001 甲 1 一键 交易 0.512 1000 0 0.00 0\r\n; note\r\nx";
+  const std::string odd = "[2009-03-04]junk\r\n1 580001 甲 1 odd 0.5 100 0 0.00 0";
+  const std::string second = "[2009-03-04]\r\n2 580001 甲 1 second 0.5 100 0 0.00 0";
+  const std::string bytes = "[2009-03-04]\r\n1 580001 甲 1 first 0.5 100 0 0.00 0\r\n\r\n" + odd + "\r\n" + second +
+                            "\r\n" + unreadable + "\r\n";
+  TradeBook target;
+  const LoadResult r = ParseTradeList(bytes, {"2009-03-04", "2009-03-05"}, target);
+  EXPECT_EQ(r.status, FileStatus::kPartial);
+  EXPECT_EQ(r.reason, "未读入：2009-03-05 的第1、2条成交记录有误");
+  EXPECT_EQ(target.FindTrades("2009-03-05"), nullptr);
+  ASSERT_EQ(target.TradesOf("2009-03-04").size(), 1u);
+
+  // Both days get a new trade: the unreadable day's lines stay, the new trade after them; the
+  // sections the reader never read stay as they were.
+  target.TradesOf("2009-03-04").push_back(Trade(5, TradeOperation::kBuy, 0.7f, 100, "new4"));
+  target.TradesOf("2009-03-05").push_back(Trade(6, TradeOperation::kBuy, 0.7f, 100, "new5"));
+  const std::string written = TradeListBytes(target, bytes);
+  EXPECT_EQ(written,
+            "[2009-03-04]\r\n1 580001 甲 1 first 0.500 100 0 0.00 0\r\n5 580001 权证甲 1 new4 0.700 100 0 0.00 0\r\n\r\n" +
+                odd + "\r\n" + second + "\r\n" + unreadable +
+                "\r\n6 580001 权证甲 1 new5 0.700 100 0 0.00 0\r\n");
+}
+
+TEST_F(TradeFilesTest, NamesAndConditionsAlwaysReadBackAsTenFields) {
+  const struct {
+    const char* what;
+    std::string name, condition;
+    std::string wantName, wantCondition;
+  } cases[] = {
+      {"a lead byte before a blank", "\xB0\x20\x41", "\xB0\x20\x41", "\xA1\xA1\x41", "\xA1\xA1\x41"},
+      {"a lead byte at the end", "\xB0", "ab\xB0", "-", "ab"},
+      {"names cut at a whole character", "权证甲乙丙", "x", "权证甲乙", "x"},
+      {"a character across the eighth byte", "abc权证甲", "x", "abc权证", "x"},
+      {"0x80 and 0xFF are no characters", "a\x80\xFF" "b", "\x81\x7F", "ab", "-"},
+      {"control bytes", "a\tb\r\nc", "\x01z", "a\xA1\xA1" "bc", "z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TradeBook one;
+    TradeRecord r = Trade(100, TradeOperation::kBuy, 0.5f, 100, "");
+    r.name = c.name;
+    r.condition = c.condition;
+    one.TradesOf("2009-03-05").push_back(r);
+    TradeBook back;
+    ASSERT_EQ(ParseTradeList(TradeListBytes(one, ""), {"2009-03-05"}, back).status, FileStatus::kLoaded);
+    ASSERT_EQ(back.TradesOf("2009-03-05").size(), 1u);
+    EXPECT_EQ(back.TradesOf("2009-03-05")[0].name, c.wantName);
+    EXPECT_EQ(back.TradesOf("2009-03-05")[0].condition, c.wantCondition);
+  }
+  // A file from elsewhere: a longer name is cut at a whole character as it is read.
+  TradeBook back;
+  ParseTradeList("[2009-03-05]\r\n1 580001 abcdefg权 1 x 0.5 100 0 0.00 0", {"2009-03-05"}, back);
+  EXPECT_EQ(back.TradesOf("2009-03-05").at(0).name, "abcdefg");
 }
 
 // ---- Positions ----------------------------------------------------------------------------------
@@ -190,7 +255,7 @@ TEST_F(TradeFilesTest, PositionsRoundTripWithTheirPendingShares) {
 
 TEST_F(TradeFilesTest, PositionsFindTheirWarrantAndOutliveTheDayOnShow) {
   // A file of an older client: no buy date, so the day on show is taken; the warrant is known only
-  // in the older loaded day, and a code listed nowhere is dropped.
+  // in the older loaded day, and a code listed nowhere is kept for when its warrant is loaded.
   store.dayOnShow->series.erase(store.dayOnShow->series.begin() + 1);
   const std::string bytes = "[031001]\r\nSS = 10\r\nBP = 0.9\r\nBQ = 300\r\n[580009]\r\nSS = 1\r\nBP = 1\r\nBQ = 100";
   ASSERT_EQ(ParsePositions(bytes, store, book).status, FileStatus::kLoaded);
@@ -204,10 +269,22 @@ TEST_F(TradeFilesTest, PositionsFindTheirWarrantAndOutliveTheDayOnShow) {
   next->SetDate("2009-03-06");
   store.days.insert(store.days.begin(), std::move(next));
   store.dayOnShow = store.days.front().get();
-  EXPECT_EQ(PositionsBytes(book), "[031001]\r\nSS = 10\r\nBP = 0.9\r\nBQ = 300\r\nF1 = 0\r\nBD = 2009-03-05\r\n");
+  const std::string written = PositionsBytes(book);
+  EXPECT_EQ(written,
+            "[031001]\r\nSS = 10\r\nBP = 0.9\r\nBQ = 300\r\nF1 = 0\r\nBD = 2009-03-05\r\n\r\n"
+            "[580009]\r\nSS = 1\r\nBP = 1\r\nBQ = 100\r\n");
+  // A later start with 580009 loaded takes it back.
+  auto s = std::make_unique<CHqSeries>();
+  s->SetCode("sh580009");
+  store.dayOnShow->AddSeries(std::move(s));
+  TradeBook later;
+  ASSERT_EQ(ParsePositions(written, store, later).status, FileStatus::kLoaded);
+  ASSERT_NE(later.FindPosition("sh580009"), nullptr);
+  EXPECT_EQ(later.FindPosition("sh580009")->quantity, 100);
+  EXPECT_TRUE(later.KeptPositions().empty());
 }
 
-TEST_F(TradeFilesTest, MalformedPositionsAreRefusedWhole) {
+TEST_F(TradeFilesTest, AMalformedPositionIsNamedAndKeptAndTheOthersAreTaken) {
   const struct {
     const char* what;
     const char* section;
@@ -228,9 +305,13 @@ TEST_F(TradeFilesTest, MalformedPositionsAreRefusedWhole) {
     TradeBook target;
     const std::string bytes = std::string("[580001]\r\nSS = 1\r\nBP = 0.5\r\nBQ = 100\r\n") + c.section;
     const LoadResult r = ParsePositions(bytes, store, target);
-    EXPECT_EQ(r.status, FileStatus::kRefused);
-    EXPECT_FALSE(r.reason.empty());
-    EXPECT_TRUE(target.Holdings().empty());
+    EXPECT_EQ(r.status, FileStatus::kPartial);
+    const std::string header = std::string(c.section).substr(0, std::string(c.section).find('\r'));
+    EXPECT_NE(r.reason.find(header), std::string::npos) << r.reason;
+    ASSERT_EQ(target.Holdings().size(), 1u);
+    EXPECT_EQ(target.FindPosition("sh580001")->quantity, 100);
+    // Written back as it came.
+    EXPECT_NE(PositionsBytes(target).find(std::string(c.section) + "\r\n"), std::string::npos);
   }
 }
 
@@ -286,8 +367,7 @@ TEST_F(TradeFilesTest, FilesSurviveARestartAndKeepDaysNotLoaded) {
   book.TradesOf("2009-03-05").push_back(Trade(2700, TradeOperation::kBuy, 0.512f, 1000, "一键交易买入"));
   book.PositionOf("sh580001").Buy(0.512f, 1000, 2700, "2009-03-05", false);
   std::string error;
-  ASSERT_TRUE(files.SaveTrades(book, &error)) << error;
-  ASSERT_TRUE(files.SavePositions(book, &error)) << error;
+  ASSERT_TRUE(files.Save(book, nullptr, &error)) << error;
 
   TradeBook back;
   EXPECT_EQ(files.LoadPositions(store, back).status, FileStatus::kLoaded);
@@ -300,11 +380,11 @@ TEST_F(TradeFilesTest, FilesSurviveARestartAndKeepDaysNotLoaded) {
   // No trade at all: the file is left as it is.
   TradeBook empty;
   test::WriteBytes(dir.File("db\\tradelist.dat"), "untouched");
-  EXPECT_TRUE(files.SaveTrades(empty, &error));
+  EXPECT_TRUE(files.Save(empty, nullptr, &error));
   EXPECT_EQ(test::ReadBytes(dir.File("db\\tradelist.dat")), "untouched");
 }
 
-TEST_F(TradeFilesTest, ARefusedFileIsKeptAsideAndMissingFilesChangeNothing) {
+TEST_F(TradeFilesTest, AFileWithSomethingSkippedIsKeptAsideAndMissingFilesChangeNothing) {
   test::TempDir dir;
   TradeFiles files(dir.Path());
   EXPECT_EQ(files.LoadPositions(store, book).status, FileStatus::kMissing);
@@ -314,7 +394,7 @@ TEST_F(TradeFilesTest, ARefusedFileIsKeptAsideAndMissingFilesChangeNothing) {
   const std::string bad = "[580001]\r\nSS = 1\r\nBP = x\r\nBQ = 100";
   test::WriteBytes(dir.File("db\\tradepts.dat"), bad);
   const LoadResult r = files.LoadPositions(store, book);
-  EXPECT_EQ(r.status, FileStatus::kRefused);
+  EXPECT_EQ(r.status, FileStatus::kPartial);
   EXPECT_NE(r.reason.find("tradepts.dat.bad"), std::string::npos) << r.reason;
   EXPECT_EQ(test::ReadBytes(dir.File("db\\tradepts.dat.bad")), bad);
   EXPECT_TRUE(book.Holdings().empty());
@@ -351,9 +431,8 @@ TEST_F(TradeFilesTest, AFailedWriteLeavesTheOldFiles) {
   test::WriteBytes(files.PathOf(TradeFiles::kTradesFile), oldTrades);
   test::WriteBytes(files.PathOf(TradeFiles::kPositionsFile), oldPositions);
   std::string error;
-  EXPECT_FALSE(files.SaveTrades(book, &error));
+  EXPECT_FALSE(files.Save(book, store.dayOnShow, &error));
   EXPECT_FALSE(error.empty());
-  EXPECT_FALSE(files.SavePositions(book, &error));
   EXPECT_EQ(test::ReadBytes(files.PathOf(TradeFiles::kTradesFile)), oldTrades);
   EXPECT_EQ(test::ReadBytes(files.PathOf(TradeFiles::kPositionsFile)), oldPositions);
 }
