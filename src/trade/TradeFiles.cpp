@@ -185,6 +185,15 @@ namespace {
 constexpr char kLastAutoBuyKey[] = "AB";   // = ms code
 constexpr char kBuyTriedKey[] = "AT";      // = ms code warning
 constexpr char kSellFailedKey[] = "SF";    // = ms code
+// The least price the file takes: kMinPositionPrice as it is written ("0.001").
+constexpr double kMinPriceText = 0.001;
+
+// A warning's name that a memory line gives back as it is: the rest of the line, so blanks are
+// fine inside it, but no control byte and no blank at its end (the reader cuts those).
+bool IsStorableName(const std::string& name) {
+  if (name.empty() || name.size() > kMaxTextBytes || name.back() == ' ') return false;
+  return std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
 
 bool IsMarketCode(const std::string& code) {
   return code.size() == 8 && std::isalpha(static_cast<unsigned char>(code[0])) &&
@@ -231,13 +240,13 @@ std::string ReadPosition(RecFile& file, const std::string& name, const std::stri
   double price = 0, pendingPrice = 0, best = 0;
   if (file.FindKey("SS", &ss) < 0 || file.FindKey("BP", &bp) < 0 || file.FindKey("BQ", &bq) < 0 ||
       !ParseDecimal(ss, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max(), time) ||
-      !ParseReal(bp, kMinPositionPrice, 100000.0, price) ||
+      !ParseReal(bp, kMinPriceText, 100000.0, price) ||
       !ParseDecimal(bq, 0, std::numeric_limits<int>::max(), quantity))
     return "买入时间、价格或股数有误";
   // Shares ordered and not yet seen filled, kept so that a restart does not forget the order.
   if (file.FindKey("OQ", &oq) >= 0 &&
       (!ParseDecimal(oq, 0, std::numeric_limits<int>::max() - quantity, pending) || file.FindKey("OP", &op) < 0 ||
-       !ParseReal(op, kMinPositionPrice, 100000.0, pendingPrice)))
+       !ParseReal(op, kMinPriceText, 100000.0, pendingPrice)))
     return "委托股数或价格有误";
   if (quantity + pending < 1) return "买入时间、价格或股数有误";
   if (file.FindKey("F1", &f1) >= 0 && !ParseDecimal(f1, 0, 1, strategy)) return "策略标志有误";
@@ -266,11 +275,10 @@ std::string PositionsBytes(const TradeBook& book) {
   for (const auto& [code, holding] : book.Holdings())
     if (holding.lastAutoBuyMs != kNoAutoBuyYet && IsMarketCode(code))
       file.SetRecord(-1, MemoryLine(kLastAutoBuyKey, holding.lastAutoBuyMs, code));
-  for (const auto& [key, ms] : memory.buyTried) {
-    const std::string warning = FieldText(key.first, kMaxTextBytes);
-    // A name that a line would not give back as it is cannot be found again: not written.
-    if (IsMarketCode(key.second) && warning == key.first) file.SetRecord(-1, MemoryLine(kBuyTriedKey, ms, key.second, warning));
-  }
+  // A name that a line would not give back as it is could not be found again: not written.
+  for (const auto& [key, ms] : memory.buyTried)
+    if (IsMarketCode(key.second) && IsStorableName(key.first))
+      file.SetRecord(-1, MemoryLine(kBuyTriedKey, ms, key.second, key.first));
   for (const auto& [code, ms] : memory.sellFailed)
     if (IsMarketCode(code)) file.SetRecord(-1, MemoryLine(kSellFailedKey, ms, code));
 

@@ -11,6 +11,7 @@
 #include "platform/Platform.h"
 #include "support/TempDir.h"
 #include "trade/DealsReport.h"
+#include "unit/trade/BookingRig.h"
 
 namespace kv {
 namespace {
@@ -312,6 +313,127 @@ TEST_F(TradeFilesTest, AMalformedPositionIsNamedAndKeptAndTheOthersAreTaken) {
     EXPECT_EQ(target.FindPosition("sh580001")->quantity, 100);
     // Written back as it came.
     EXPECT_NE(PositionsBytes(target).find(std::string(c.section) + "\r\n"), std::string::npos);
+  }
+}
+
+TEST_F(TradeFilesTest, ACorrectedPositionAlwaysReadsBack) {
+  for (const float typed : {0.0005f, 0.0001f, 0.0f, 0.5126f, 123456.0f, 1e30f}) {
+    SCOPED_TRACE(typed);
+    TradeBook one;
+    Position& p = one.PositionOf("sh580001");
+    p.Buy(0.5f, 1000, 100, "2009-03-05", false);
+    ASSERT_TRUE(p.Correct(typed, 1000, true, true));
+    one.PositionOf("sz031001").Buy(0.7f, 500, 100, "2009-03-05", false);
+    TradeBook back;
+    ASSERT_EQ(ParsePositions(PositionsBytes(one), store, back).status, FileStatus::kLoaded);
+    test::ExpectSamePositions(back, one);
+  }
+}
+
+TEST_F(TradeFilesTest, AutomaticTradingsMemoryAndTheBestRateComeBack) {
+  Position& p = book.PositionOf("sh580001");
+  p.Buy(0.5f, 1000, 100, "2009-03-05", false);
+  p.bestRate = 0.0731234f;
+  book.HoldingOf("sh580001").lastAutoBuyMs = 1236230000123;
+  book.HoldingOf("sz031001").lastAutoBuyMs = 1236230000456;  // bought and sold: no position
+  book.AutoMemory().buyTried[{"涨幅 上穿2%", "sz031001"}] = 1236230000400;
+  book.AutoMemory().buyTried[{"放量", "sh580002"}] = 1236230000500;  // a warrant never bought
+  book.AutoMemory().sellFailed["sh580001"] = 1236230000600;
+  const std::string bytes = PositionsBytes(book);
+  // Before the first section, where a reader of positions never looks; HR is one more key.
+  EXPECT_EQ(bytes.substr(0, bytes.find('[')),
+            "AB = 1236230000123 sh580001\r\nAB = 1236230000456 sz031001\r\n"
+            "AT = 1236230000500 sh580002 放量\r\nAT = 1236230000400 sz031001 涨幅 上穿2%\r\n"
+            "SF = 1236230000600 sh580001\r\n");
+  EXPECT_NE(bytes.find("HR = 0.0731234\r\n"), std::string::npos);
+  TradeBook back;
+  ASSERT_EQ(ParsePositions(bytes, store, back).status, FileStatus::kLoaded);
+  test::ExpectSamePositions(back, book);
+  EXPECT_FALSE(back.FindPosition("sz031001") && back.FindPosition("sz031001")->Open());
+}
+
+// Random bookings, corrections, fills, sells, new days and restarts: after every step what is
+// written reads back to the same book, and what is read back writes and reads back exactly.
+TEST(TradeFilesPropertyTest, EveryStepReadsBackToTheSameState) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    MarketStore store;
+    int dayNumber = 2;
+    const auto addDay = [&] {
+      char date[16];
+      std::snprintf(date, sizeof date, "2009-03-%02d", dayNumber++);
+      store.days.insert(store.days.begin(), test::RigDay(date, rng, rng() % 3 != 0));
+      store.dayOnShow = store.days.front().get();
+    };
+    addDay();
+    TradeBook book;
+    std::string tradeFile, positionsFile;
+    const auto days = [&] {
+      std::vector<std::string> out;
+      for (auto it = store.days.rbegin(); it != store.days.rend(); ++it) out.push_back((*it)->dateText);
+      return out;
+    };
+    const auto load = [&](TradeBook& into) {
+      const LoadResult p = ParsePositions(positionsFile, store, into);
+      const LoadResult t = ParseTradeList(tradeFile, days(), into);
+      EXPECT_EQ(p.status, FileStatus::kLoaded) << p.reason;
+      EXPECT_EQ(t.status, FileStatus::kLoaded) << t.reason;
+    };
+    for (int step = 0; step < 60 && !::testing::Test::HasFailure(); ++step) {
+      SCOPED_TRACE(step);
+      const unsigned what = rng() % 10;
+      std::vector<std::string> open;
+      for (const auto& [code, h] : book.Holdings())
+        if (h.position.Open()) open.push_back(code);
+      if (what < 5 || open.empty()) {
+        test::RandomBooking(book, *store.dayOnShow, rng);
+      } else if (what == 5) {
+        Position& p = book.PositionOf(open[rng() % open.size()]);
+        p.Correct(test::RandomPrice(rng) * (rng() % 4 == 0 ? 0.0001f : 1.0f), 100 * (1 + static_cast<int>(rng() % 30)),
+                  rng() % 2 == 0, rng() % 2 == 0);
+      } else if (what == 6) {
+        Position& p = book.PositionOf(open[rng() % open.size()]);
+        p.ConfirmFill(test::RandomPrice(rng), static_cast<std::int16_t>(1 + rng() % 14400), store.dayOnShow->dateText);
+        p.bestRate = static_cast<float>(std::uniform_real_distribution<double>(-0.5, 3.0)(rng));
+      } else if (what == 7) {
+        const std::string code = test::kRigCodes[rng() % 5];
+        const std::int64_t ms = 1236230000000 + static_cast<std::int64_t>(rng() % 100000000);
+        if (rng() % 3 == 0) book.HoldingOf(code).lastAutoBuyMs = ms;
+        else if (rng() % 2 == 0) book.AutoMemory().sellFailed[code] = ms;
+        else book.AutoMemory().buyTried[{"预警 " + std::to_string(rng() % 4) + "涨", code}] = ms;
+      } else if (what == 8) {
+        addDay();
+      } else {
+        // A restart: what the files hold is all there is; now and then the oldest day is not loaded.
+        if (store.days.size() > 1 && rng() % 2 == 0) store.days.pop_back();
+        book = TradeBook();
+        load(book);
+        continue;
+      }
+      positionsFile = PositionsBytes(book);
+      tradeFile = TradeListBytes(book, tradeFile);
+      TradeBook back;
+      load(back);
+      test::ExpectSamePositions(back, book);
+      for (const std::string& day : days()) {
+        const auto* want = book.FindTrades(day);
+        const auto* got = back.FindTrades(day);
+        if (!want || want->empty()) continue;
+        ASSERT_NE(got, nullptr) << day;
+        test::ExpectSameTrades(*got, *want, false);
+      }
+      // What was read back writes and reads back to itself, to the byte.
+      TradeBook again;
+      const std::string positionsBack = PositionsBytes(back);
+      const std::string tradesBack = TradeListBytes(back, tradeFile);
+      ASSERT_EQ(ParsePositions(positionsBack, store, again).status, FileStatus::kLoaded);
+      ASSERT_EQ(ParseTradeList(tradesBack, days(), again).status, FileStatus::kLoaded);
+      test::ExpectSamePositions(again, back);
+      for (const std::string& day : days())
+        if (const auto* got = back.FindTrades(day)) test::ExpectSameTrades(again.TradesOf(day), *got, true);
+      EXPECT_EQ(TradeListBytes(again, tradesBack), tradesBack);
+    }
   }
 }
 
