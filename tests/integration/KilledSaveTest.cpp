@@ -14,9 +14,12 @@
 #include "app/Startup.h"
 #include "feed/DayFile.h"
 #include "platform/Platform.h"
+#include "storage/FileCommit.h"
 #include "storage/RecFile.h"
 #include "support/TempDir.h"
+#include "trade/TradeFiles.h"
 #include "unit/feed/Samples.h"
+#include "unit/trade/BookingRig.h"
 
 namespace kv {
 namespace {
@@ -87,6 +90,112 @@ TEST(KilledSave, TheNextStartRemovesTheTemporaryAndKeepsTheFile) {
     EXPECT_TRUE(Others(c.folder, c.target).empty()) << c.what;
     EXPECT_EQ(test::ReadBytes(c.folder + c.target), whole) << c.what;
   }
+}
+
+// The market of a killed booker: one day of the rig's warrants, the same in every process that
+// draws it from the seed.
+struct Booker {
+  explicit Booker(unsigned seed) : rng(seed) {
+    store.days.push_back(test::RigDay("2009-03-05", rng, true));
+    store.dayOnShow = store.days.front().get();
+  }
+  void Book() { test::RandomBooking(book, *store.dayOnShow, rng); }
+  std::mt19937 rng;
+  MarketStore store;
+  TradeBook book;
+};
+
+bool SamePositions(const TradeBook& a, const TradeBook& b) {
+  const auto open = [](const TradeBook& book) {
+    std::vector<std::pair<std::string, Position>> out;
+    for (const auto& [code, h] : book.Holdings())
+      if (h.position.Open()) out.emplace_back(code, h.position);
+    return out;
+  };
+  const auto x = open(a), y = open(b);
+  if (x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const Position &p = x[i].second, &q = y[i].second;
+    if (x[i].first != y[i].first || p.state != q.state || p.quantity != q.quantity || p.pending != q.pending ||
+        p.buyPrice != q.buyPrice || p.pendingPrice != q.pendingPrice || p.buyTime != q.buyTime || p.strategy != q.strategy)
+      return false;
+  }
+  return true;
+}
+
+std::size_t TradesOfDay(const TradeBook& book) {
+  const auto* t = book.FindTrades("2009-03-05");
+  return t ? t->size() : 0;
+}
+
+// A process booking random orders, each written as the client writes it, is killed at random
+// moments. After every kill the next start finds both files whole, every booking the process had
+// finished is there, the positions are those of the same booking as the trades, and the order log's
+// last line names that booking.
+TEST(KilledSave, BookingsSurviveAKillAtAnyMomentAndTheirFilesAgree) {
+  std::mt19937 timing(20260314);
+  int kills = 0, finished = 0;
+  for (unsigned round = 1; round <= 300; ++round) {
+    SCOPED_TRACE(round);
+    test::TempDir app;
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipeFds[0]);
+      Booker booker(round);
+      TradeFiles files(app.Path());
+      for (std::uint32_t done = 1;; ++done) {
+        booker.Book();
+        std::string error;
+        if (!files.Save(booker.book, nullptr, &error)) ::_exit(3);
+        if (::write(pipeFds[1], &done, sizeof done) != sizeof done) ::_exit(4);
+      }
+    }
+    ::close(pipeFds[1]);
+    platform::SleepMs(static_cast<int>(timing() % 40));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the booker stopped by itself: " << status;
+    ++kills;
+    std::uint32_t reported = 0, n = 0;
+    while (::read(pipeFds[0], &n, sizeof n) == sizeof n) reported = n;
+    ::close(pipeFds[0]);
+    if (platform::FileExists(app.File("db\\tradefiles") + kCommitMarkSuffix)) ++finished;
+
+    // The next start.
+    RemoveLeftoverTemporaries(app.Path(), platform::EpochMs() + 1);
+    for (const std::string& name : platform::ListFiles(app.File("db"), "*")) {
+      EXPECT_TRUE(name == "tradepts.dat" || name == "tradelist.dat" || name == "orders.log") << name;
+    }
+    Booker replay(round);
+    TradeBook loaded;
+    TradeFiles files(app.Path());
+    const LoadResult positions = files.LoadPositions(replay.store, loaded);
+    const LoadResult trades = files.LoadTrades(replay.store, loaded);
+    EXPECT_TRUE(positions.status == FileStatus::kLoaded || (positions.status == FileStatus::kMissing && reported == 0))
+        << positions.reason;
+    EXPECT_NE(trades.status, FileStatus::kRefused);
+    EXPECT_NE(trades.status, FileStatus::kPartial) << trades.reason;
+
+    // The files hold the state after some booking k, and k is no earlier than the last one reported.
+    bool found = false;
+    for (std::uint32_t k = 0; k <= reported + 1 && !found; ++k) {
+      if (k > 0) replay.Book();
+      found = k >= reported && TradesOfDay(replay.book) == TradesOfDay(loaded) &&
+              SamePositions(replay.book, loaded);
+      if (found && TradesOfDay(loaded) > 0) {
+        const std::string log = test::ReadBytes(app.File("db\\orders.log"));
+        const std::string last = log.substr(log.rfind('\n', log.size() - 3) + 1);
+        EXPECT_NE(last.find("第" + std::to_string(TradesOfDay(loaded)) + "笔"), std::string::npos) << last;
+      }
+    }
+    EXPECT_TRUE(found) << "reported " << reported << ", trades on disk " << TradesOfDay(loaded);
+    if (::testing::Test::HasFailure()) break;
+  }
+  std::printf("%d kills, %d of them with a commit to finish\n", kills, finished);
 }
 
 }  // namespace
