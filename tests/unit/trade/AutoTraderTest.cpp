@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "market/HqData.h"
+#include "platform/Platform.h"
 #include "support/TempDir.h"
 #include "trade/TradeFiles.h"
 
@@ -527,6 +528,24 @@ TEST(AutoTraderRestartTest, AFailedSellStaysPausedOverARestart) {
   second.now = killedAt + kFailedSellPauseMs + 1;
   second.Push(0.6f, 3030, {Fired("出", sell)});
   EXPECT_EQ(second.host.entry.asked.size(), 1u);
+}
+
+// What is remembered must mean the same after a restart: the engine's own clock is the wall clock.
+TEST(AutoTraderRestartTest, TheEngineRemembersOnTheWallClock) {
+  test::TempDir dir;
+  ClientRun run(dir.Path());
+  AutoTrader own{run.firings, run.book, run.desk, run.host};
+  const std::int64_t before = platform::EpochMs();
+  run.firings.list = {Fired("放量", BuyOrders(1000, 60))};
+  run.firings.list[0].warrant = run.warrant;
+  auto r = std::make_unique<CHqRecord>();
+  r->price = 0.9f;
+  r->tradeSec = 3000;
+  run.warrant->records.push_back(std::move(r));
+  own.ProcessBatch(*run.store.dayOnShow, {run.warrant});
+  ASSERT_EQ(run.host.entry.asked.size(), 1u);
+  EXPECT_GE(run.book.HoldingOf("sh580001").lastAutoBuyMs, before);
+  EXPECT_LE(run.book.HoldingOf("sh580001").lastAutoBuyMs, platform::EpochMs());
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ TEST_F(TradeFilesTest, ASectionThatCannotBeReadIsKeptAsItIs) {
   const std::string unreadable = "[2009-03-05]\r\n2700 580001 甲 1 一键 交易 0.512 1000 0 0.00 0\r\n; note\r\nx";
   const std::string odd = "[2009-03-04]junk\r\n1 580001 甲 1 odd 0.5 100 0 0.00 0";
   const std::string second = "[2009-03-04]\r\n2 580001 甲 1 second 0.5 100 0 0.00 0";
-  const std::string bytes = "[2009-03-04]\r\n1 580001 甲 1 first 0.5 100 0 0.00 0\r\n\r\n" + odd + "\r\n" + second +
+  const std::string bytes = odd + "\r\n[2009-03-04]\r\n1 580001 甲 1 first 0.5 100 0 0.00 0\r\n\r\n" + second +
                             "\r\n" + unreadable + "\r\n";
   TradeBook target;
   const LoadResult r = ParseTradeList(bytes, {"2009-03-04", "2009-03-05"}, target);
@@ -204,7 +204,10 @@ TEST_F(TradeFilesTest, NamesAndConditionsAlwaysReadBackAsTenFields) {
     r.condition = c.condition;
     one.TradesOf("2009-03-05").push_back(r);
     TradeBook back;
-    ASSERT_EQ(ParseTradeList(TradeListBytes(one, ""), {"2009-03-05"}, back).status, FileStatus::kLoaded);
+    const std::string bytes = TradeListBytes(one, "");
+    // Written as it reads back: a reader that cuts names at 8 bytes cuts no character in two.
+    EXPECT_NE(bytes.find(" 580001 " + c.wantName + " 1 "), std::string::npos) << bytes;
+    ASSERT_EQ(ParseTradeList(bytes, {"2009-03-05"}, back).status, FileStatus::kLoaded);
     ASSERT_EQ(back.TradesOf("2009-03-05").size(), 1u);
     EXPECT_EQ(back.TradesOf("2009-03-05")[0].name, c.wantName);
     EXPECT_EQ(back.TradesOf("2009-03-05")[0].condition, c.wantCondition);
