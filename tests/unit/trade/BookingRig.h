@@ -118,8 +118,10 @@ inline void ExpectSamePositions(const TradeBook& got, const TradeBook& want) {
   EXPECT_EQ(got.AutoMemory().sellFailed, want.AutoMemory().sellFailed);
 }
 
-// The trades of a day: exactly the same when exact, else as the file's precision keeps them.
-inline void ExpectSameTrades(const std::vector<TradeRecord>& got, const std::vector<TradeRecord>& want, bool exact) {
+// The trades of a day: exactly the same when exact, else as the file's precision keeps them; the
+// names and conditions too when exact or sameTexts.
+inline void ExpectSameTrades(const std::vector<TradeRecord>& got, const std::vector<TradeRecord>& want, bool exact,
+                             bool sameTexts = false) {
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t i = 0; i < got.size(); ++i) {
     SCOPED_TRACE(i);
@@ -130,9 +132,11 @@ inline void ExpectSameTrades(const std::vector<TradeRecord>& got, const std::vec
     EXPECT_EQ(got[i].profit, want[i].profit);
     EXPECT_EQ(got[i].holdingSeconds, want[i].holdingSeconds);
     EXPECT_LE(got[i].name.size(), 8u);
-    if (exact) {
+    if (exact || sameTexts) {
       EXPECT_EQ(got[i].name, want[i].name);
       EXPECT_EQ(got[i].condition, want[i].condition);
+    }
+    if (exact) {
       EXPECT_EQ(got[i].price, want[i].price);
       EXPECT_EQ(got[i].profitRate, want[i].profitRate);
     } else {

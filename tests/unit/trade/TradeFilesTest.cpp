@@ -33,20 +33,7 @@ TradeRecord Trade(std::int16_t time, TradeOperation op, float price, int quantit
 }
 
 void ExpectSameTrades(const std::vector<TradeRecord>& got, const std::vector<TradeRecord>& want) {
-  ASSERT_EQ(got.size(), want.size());
-  for (std::size_t i = 0; i < got.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(got[i].time, want[i].time);
-    EXPECT_EQ(got[i].code, want[i].code);
-    EXPECT_EQ(got[i].name, want[i].name);
-    EXPECT_EQ(got[i].operation, want[i].operation);
-    EXPECT_EQ(got[i].condition, want[i].condition);
-    EXPECT_FLOAT_EQ(got[i].price, want[i].price);
-    EXPECT_EQ(got[i].quantity, want[i].quantity);
-    EXPECT_EQ(got[i].profit, want[i].profit);
-    EXPECT_NEAR(got[i].profitRate, want[i].profitRate, 0.00005);
-    EXPECT_EQ(got[i].holdingSeconds, want[i].holdingSeconds);
-  }
+  test::ExpectSameTrades(got, want, false, true);
 }
 
 // Two loaded days, 2009-03-04 and 2009-03-05 (on show), each with warrants 580001 and 031001.
