@@ -40,7 +40,7 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::size_t maxByt
 bool WriteFileAtomic(const std::string& path, const std::string& data) {
   std::string tmp;
   if (!WriteTemporaryFile(path, data, tmp)) return false;
-  if (ReplaceFile(tmp, path)) return true;
+  if (RenameOver(tmp, path)) return true;
   RemoveFile(tmp);
   return false;
 }

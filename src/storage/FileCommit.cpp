@@ -81,7 +81,7 @@ bool ParseMark(const std::string& bytes, Mark& mark) {
 
 bool Finish(const std::string& folder, const Mark& mark) {
   for (const auto& [temp, target] : mark.renames)
-    if (platform::FileExists(folder + temp) && !platform::ReplaceFile(folder + temp, folder + target)) return false;
+    if (platform::FileExists(folder + temp) && !platform::RenameOver(folder + temp, folder + target)) return false;
   return mark.log.logName.empty() || AppendLineOnce(folder + mark.log.logName, mark.log.line);
 }
 

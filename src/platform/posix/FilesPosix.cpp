@@ -111,7 +111,7 @@ bool WriteTemporaryFile(const std::string& path, const std::string& data, std::s
   return true;
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to) {
+bool RenameOver(const std::string& from, const std::string& to) {
   return ::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
 }
 

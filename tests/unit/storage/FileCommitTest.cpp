@@ -71,8 +71,8 @@ TEST(FileCommitTest, AStartFinishesACommitThatAKillCutShort) {
       test::WriteBytes(dir.File("t.kvcommit"), "kvcommit 1\nfile\t" + nameA + "\ta.dat\nfile\t" + nameB +
                                                    "\tb.dat\nlog\torders.log\tbooked 1\n" + c.markTail);
     }
-    if (c.renamed >= 1) ASSERT_TRUE(platform::ReplaceFile(tempA, dir.File("a.dat")));
-    if (c.renamed >= 2) ASSERT_TRUE(platform::ReplaceFile(tempB, dir.File("b.dat")));
+    if (c.renamed >= 1) ASSERT_TRUE(platform::RenameOver(tempA, dir.File("a.dat")));
+    if (c.renamed >= 2) ASSERT_TRUE(platform::RenameOver(tempB, dir.File("b.dat")));
     if (c.logged) test::WriteBytes(dir.File("orders.log"), "order\r\nbooked 1\r\n");
 
     EXPECT_TRUE(FinishCommits(dir.Path()));
