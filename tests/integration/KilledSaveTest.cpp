@@ -1,5 +1,6 @@
-// A process killed in the middle of a save, for real: the save leaves its temporary beside the
-// file, the file itself stays whole, and the next start clears the temporary.
+// Processes killed for real: in the middle of a save, the save leaves its temporary beside the
+// file, the file itself stays whole, and the next start clears the temporary; bookings and what
+// automatic trading remembers survive a kill at any moment.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -17,6 +18,7 @@
 #include "storage/FileCommit.h"
 #include "storage/RecFile.h"
 #include "support/TempDir.h"
+#include "trade/AutoTrader.h"
 #include "trade/TradeFiles.h"
 #include "unit/feed/Samples.h"
 #include "unit/trade/BookingRig.h"
@@ -196,6 +198,117 @@ TEST(KilledSave, BookingsSurviveAKillAtAnyMomentAndTheirFilesAgree) {
     if (::testing::Test::HasFailure()) break;
   }
   std::printf("%d kills, %d of them with a commit to finish\n", kills, finished);
+}
+
+// ---- Automatic trading killed in the middle of the day ------------------------------------------
+
+// One run of the client's automatic trading over the files of a folder: a warrant, a warning that
+// buys with a spacing of 60 s, the strategy's fall-back stop at 5 %, a broker that takes every order,
+// and the files written at every booking as the main window writes them.
+class AutoRun : public WarningFirings, public AutoTradeHost, public OrderEntry, public TradeDesk {
+ public:
+  explicit AutoRun(const std::string& folder) : files_(folder) {
+    auto table = std::make_unique<CHqData>();
+    table->SetDate("2009-03-05");
+    auto s = std::make_unique<CHqSeries>();
+    s->SetCode("sh580001");
+    s->kind = kKindWarrant;
+    s->day = "2009-03-05";
+    s->updated = true;
+    warrant_ = table->AddSeries(std::move(s));
+    store_.days.push_back(std::move(table));
+    store_.dayOnShow = store_.days.front().get();
+    files_.LoadPositions(store_, book_);
+    files_.LoadTrades(store_, book_);
+    engine_.SetClock([this] { return now; });
+  }
+  void Push(float price, int tradeSec, bool fire) {
+    auto r = std::make_unique<CHqRecord>();
+    r->price = price;
+    r->tradeSec = static_cast<std::int16_t>(tradeSec);
+    warrant_->records.push_back(std::move(r));
+    fired_.clear();
+    if (fire) {
+      WarningFiring f;
+      f.name = "放量";
+      f.warrant = warrant_;
+      f.orders.buy = true;
+      f.orders.buyQuantity = 1000;
+      f.orders.buyThenStrategy = true;
+      f.orders.rebuySeconds = 60;
+      fired_.push_back(f);
+    }
+    engine_.ProcessBatch(*store_.dayOnShow, {warrant_});
+  }
+  const std::vector<WarningFiring>& Firings() const override { return fired_; }
+  bool AutoTradingOn() const override { return true; }
+  bool StrategySellOn() const override { return true; }
+  StrategySettings Strategy() const override {
+    StrategySettings s;
+    s.fallBack = true;
+    s.fallBackPct = 5;
+    return s;
+  }
+  OrderEntry& Entry() override { return *this; }
+  void AutoTradeNotice(const CHqSeries&, const std::string&, std::uint32_t) override {}
+  OrderOutcome Enter(const OrderRequest& request) override {
+    asked.push_back(request.side);
+    return {OrderResult::kDone, "", true};
+  }
+  void OpenPanel(const CHqSeries&, OrderSide, float, int) override {}
+  void TradeBooked() override {
+    std::string error;
+    if (!files_.Save(book_, nullptr, &error)) ::_exit(5);
+  }
+  const TradeBook& Book() const { return book_; }
+
+  std::int64_t now = 1236233700000;
+  std::vector<OrderSide> asked;
+
+ private:
+  TradeFiles files_;
+  MarketStore store_;
+  CHqSeries* warrant_ = nullptr;
+  TradeBook book_;
+  std::vector<WarningFiring> fired_;
+  AutoTrader engine_{*this, book_, *this, *this};
+};
+
+TEST(KilledSave, AutomaticTradingKilledAfterABuyAndANewHighNeitherBuysAgainNorForgetsTheHigh) {
+  test::TempDir app;
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    AutoRun run(app.Path());
+    run.Push(0.9f, 3000, true);   // the warning buys 1000 at 0.918
+    run.now += 1000;
+    run.Push(0.9f, 3030, false);  // filled at 0.900
+    run.now += 1000;
+    run.Push(1.08f, 3060, false);  // a new high: 20 %
+    const char done = run.asked.size() == 1 ? 'y' : 'n';
+    if (::write(pipeFds[1], &done, 1) != 1) ::_exit(4);
+    for (;;) platform::SleepMs(1000);
+  }
+  ::close(pipeFds[1]);
+  char done = 0;
+  ASSERT_EQ(::read(pipeFds[0], &done, 1), 1);
+  ::close(pipeFds[0]);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ASSERT_EQ(done, 'y');
+
+  // The next start, with the same push: 11 % is 9 points below the high, beyond the 5 allowed.
+  RemoveLeftoverTemporaries(app.Path(), platform::EpochMs() + 1);
+  AutoRun again(app.Path());
+  again.now += 10000;
+  again.Push(1.0f, 3090, true);
+  EXPECT_EQ(again.asked, std::vector<OrderSide>{OrderSide::kSell});
+  const std::vector<TradeRecord>* trades = again.Book().FindTrades("2009-03-05");
+  ASSERT_TRUE(trades && trades->size() == 2);
+  EXPECT_EQ(trades->back().condition, "回调自动卖出");
 }
 
 }  // namespace
