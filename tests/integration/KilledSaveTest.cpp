@@ -94,6 +94,22 @@ TEST(KilledSave, TheNextStartRemovesTheTemporaryAndKeepsTheFile) {
   }
 }
 
+// Runs body in a child process that reports on the pipe whose reading end goes to readEnd; body
+// never returns. The child's id, or -1.
+pid_t StartChild(int& readEnd, const std::function<void(int writeEnd)>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    body(fds[1]);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  readEnd = fds[0];
+  return child;
+}
+
 // The market of a killed booker: one day of the rig's warrants, the same in every process that
 // draws it from the seed.
 struct Booker {
@@ -140,22 +156,18 @@ TEST(KilledSave, BookingsSurviveAKillAtAnyMomentAndTheirFilesAgree) {
   for (unsigned round = 1; round <= 300; ++round) {
     SCOPED_TRACE(round);
     test::TempDir app;
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(pipeFds[0]);
+    int reports = -1;
+    const pid_t child = StartChild(reports, [&](int report) {
       Booker booker(round);
       TradeFiles files(app.Path());
       for (std::uint32_t done = 1;; ++done) {
         booker.Book();
         std::string error;
         if (!files.Save(booker.book, nullptr, &error)) ::_exit(3);
-        if (::write(pipeFds[1], &done, sizeof done) != sizeof done) ::_exit(4);
+        if (::write(report, &done, sizeof done) != sizeof done) ::_exit(4);
       }
-    }
-    ::close(pipeFds[1]);
+    });
+    ASSERT_GE(child, 0);
     platform::SleepMs(static_cast<int>(timing() % 40));
     ::kill(child, SIGKILL);
     int status = 0;
@@ -163,8 +175,8 @@ TEST(KilledSave, BookingsSurviveAKillAtAnyMomentAndTheirFilesAgree) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "the booker stopped by itself: " << status;
     ++kills;
     std::uint32_t reported = 0, n = 0;
-    while (::read(pipeFds[0], &n, sizeof n) == sizeof n) reported = n;
-    ::close(pipeFds[0]);
+    while (::read(reports, &n, sizeof n) == sizeof n) reported = n;
+    ::close(reports);
     if (platform::FileExists(app.File("db\\tradefiles") + kCommitMarkSuffix)) ++finished;
 
     // The next start.
@@ -276,12 +288,8 @@ class AutoRun : public WarningFirings, public AutoTradeHost, public OrderEntry, 
 
 TEST(KilledSave, AutomaticTradingKilledAfterABuyAndANewHighNeitherBuysAgainNorForgetsTheHigh) {
   test::TempDir app;
-  int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipeFds[0]);
+  int reports = -1;
+  const pid_t child = StartChild(reports, [&](int report) {
     AutoRun run(app.Path());
     run.Push(0.9f, 3000, true);   // the warning buys 1000 at 0.918
     run.now += 1000;
@@ -289,13 +297,13 @@ TEST(KilledSave, AutomaticTradingKilledAfterABuyAndANewHighNeitherBuysAgainNorFo
     run.now += 1000;
     run.Push(1.08f, 3060, false);  // a new high: 20 %
     const char done = run.asked.size() == 1 ? 'y' : 'n';
-    if (::write(pipeFds[1], &done, 1) != 1) ::_exit(4);
+    if (::write(report, &done, 1) != 1) ::_exit(4);
     for (;;) platform::SleepMs(1000);
-  }
-  ::close(pipeFds[1]);
+  });
+  ASSERT_GE(child, 0);
   char done = 0;
-  ASSERT_EQ(::read(pipeFds[0], &done, 1), 1);
-  ::close(pipeFds[0]);
+  ASSERT_EQ(::read(reports, &done, 1), 1);
+  ::close(reports);
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
   ASSERT_EQ(done, 'y');
