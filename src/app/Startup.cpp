@@ -17,6 +17,7 @@
 #include "net/ServerFields.h"
 #include "platform/Platform.h"
 #include "platform/Random.h"
+#include "storage/FileCommit.h"
 
 namespace kv {
 
@@ -30,7 +31,9 @@ constexpr char kAccountSuffix[] = " - 岚翎帐户:";
 void RemoveLeftoverTemporaries(const std::string& appFolder, std::int64_t startedMs) {
   platform::RemoveStaleTemporaries(appFolder + "ini\\", startedMs);
   const std::string db = appFolder + "db\\";
-  platform::RemoveStaleTemporaries(db, startedMs);
+  // A save of several files that was committed and cut short is finished first; its temporaries
+  // are the new files. One that cannot be finished now keeps them for a later start.
+  if (FinishCommits(platform::NativePath(db))) platform::RemoveStaleTemporaries(db, startedMs);
   for (const std::string& day : platform::ListFolders(db))
     if (IsValidDateText(day)) platform::RemoveStaleTemporaries(DayFolder(appFolder, day), startedMs);
 }

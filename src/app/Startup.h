@@ -69,7 +69,9 @@ class StartupUi : public ProgressSink, public MessageSink {
 // Removes what saves cut short by the end of an earlier run left behind: the temporaries of
 // WriteFileAtomic (platform::RemoveStaleTemporaries) last written before startedMs
 // (platform::EpochMs), in the folders ini and db of the program folder and in each day folder of
-// db (a folder named by a date). Nothing else is touched, in these folders or elsewhere.
+// db (a folder named by a date). Nothing else is touched, in these folders or elsewhere. A commit
+// of several files in db that a kill cut short (FileCommit) is finished before, so its temporaries
+// become the files instead of being removed.
 void RemoveLeftoverTemporaries(const std::string& appFolder, std::int64_t startedMs);
 
 struct StartupOptions {

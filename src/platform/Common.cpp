@@ -37,6 +37,14 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::size_t maxByt
   return ok;
 }
 
+bool WriteFileAtomic(const std::string& path, const std::string& data) {
+  std::string tmp;
+  if (!WriteTemporaryFile(path, data, tmp)) return false;
+  if (RenameOver(tmp, path)) return true;
+  RemoveFile(tmp);
+  return false;
+}
+
 bool IsAtomicTempName(const std::string& name) {
   const std::size_t mark = sizeof kAtomicTempMark - 1;
   if (name.size() < 1 + mark + kAtomicTempSuffix) return false;

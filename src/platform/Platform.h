@@ -118,6 +118,12 @@ bool CreateFolders(const std::string& dir, std::string* failedFolder);
 // named the target's name + kAtomicTempMark + kAtomicTempSuffix letters and digits (IsAtomicTempName);
 // a process ended during the write leaves it behind, for RemoveStaleTemporaries.
 bool WriteFileAtomic(const std::string& path, const std::string& data);
+// The first half of WriteFileAtomic: writes data to a new temporary beside path, named as
+// WriteFileAtomic's, and flushes it to disk; its path goes to tempPath. The caller renames it over
+// the target (RenameOver) or removes it. On failure nothing is left behind.
+bool WriteTemporaryFile(const std::string& path, const std::string& data, std::string& tempPath);
+// Renames from over to in one step (a file at to is replaced), both in one folder.
+bool RenameOver(const std::string& from, const std::string& to);
 inline constexpr char kAtomicTempMark[] = ".kvtmp";
 inline constexpr std::size_t kAtomicTempSuffix = 6;
 // Whether a file name (without folder) has the form of WriteFileAtomic's temporaries: at least one

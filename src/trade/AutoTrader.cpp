@@ -49,7 +49,12 @@ int AutoSellQuantity(const AutoTradeOrders& orders, std::int32_t held) {
 }
 
 AutoTrader::AutoTrader(const WarningFirings& firings, TradeBook& book, TradeDesk& desk, AutoTradeHost& host)
-    : firings_(firings), book_(book), desk_(desk), host_(host), clock_(platform::MonotonicMs) {}
+    : firings_(firings), book_(book), desk_(desk), host_(host), clock_(platform::EpochMs) {}
+
+void AutoTrader::Booked() {
+  unsaved_ = false;
+  desk_.TradeBooked();
+}
 
 std::vector<AutoTrader::Pending> AutoTrader::Collect(const std::vector<CHqSeries*>& warrants) const {
   const std::vector<WarningFiring>& fired = firings_.Firings();
@@ -78,6 +83,7 @@ bool AutoTrader::ProcessBatch(CHqData&, const std::vector<CHqSeries*>& warrants)
     for (const Pending& p : batch)
       Process(*p.warrant, p.signal ? &*p.signal : nullptr, p.user ? &*p.user : nullptr);
   }
+  if (unsaved_) Booked();  // a new best rate or a failed order: kept like a booking
   running_ = false;
   return false;
 }
@@ -96,7 +102,7 @@ void AutoTrader::Process(CHqSeries& warrant, const WarningFiring* signal, const 
   if (trading) {
     if (TradeBook::Holding* h = book_.FindHolding(warrant.code);
         h && h->position.ConfirmFill(quote->price, quote->tradeSec, warrant.day))
-      desk_.TradeBooked();
+      Booked();
   }
 
   if (trading && host_.StrategySellOn()) {
@@ -104,7 +110,9 @@ void AutoTrader::Process(CHqSeries& warrant, const WarningFiring* signal, const 
     if (h && h->position.state == PositionState::kHeld) {
       Position& p = h->position;
       const float rate = ProfitRate(quote->price, p.buyPrice);
+      const float best = p.bestRate;
       const int reason = StrategyCheck(p, rate, sellSignal, host_.Strategy());
+      if (p.bestRate != best) unsaved_ = true;
       if (reason != kStrategyKeep) Sell(warrant, p.SellableQuantity(), StrategyCondition(reason), now);
     }
   }
@@ -127,6 +135,8 @@ void AutoTrader::Buy(CHqSeries& warrant, const WarningFiring& firing, std::int64
   const AutoTradeOrders& o = firing.orders;
   TradeBook::Holding* found = book_.FindHolding(warrant.code);
   const bool open = found && found->position.Open();
+  // A clock set back counts from where it is now.
+  if (found && found->lastAutoBuyMs > now) found->lastAutoBuyMs = now;
   const std::int64_t last = found ? found->lastAutoBuyMs : kNoAutoBuyYet;
   const bool allowed = o.rebuySeconds > 0 ? now - last > static_cast<std::int64_t>(o.rebuySeconds) * 1000 : !open;
   if (!allowed) return;
@@ -134,13 +144,18 @@ void AutoTrader::Buy(CHqSeries& warrant, const WarningFiring& firing, std::int64
   const std::pair<std::string, std::string> key(firing.name, warrant.code);
   const std::int64_t spacing =
       o.rebuySeconds > 0 ? static_cast<std::int64_t>(o.rebuySeconds) * 1000 : kNoSpacingRetryMs;
-  if (const auto tried = buyTried_.find(key); tried != buyTried_.end() && now - tried->second < spacing) return;
+  auto& tried = book_.AutoMemory().buyTried;
+  if (const auto t = tried.find(key); t != tried.end()) {
+    t->second = std::min(t->second, now);
+    if (now - t->second < spacing) return;
+  }
 
   const float price = warrant.LastRecord()->price;
   const int quantity = AutoBuyQuantity(o, price);
   // Too little money for a lot: nothing was tried, the next firing may try again.
   if (quantity < kLot) return;
-  buyTried_[key] = now;
+  tried[key] = now;
+  Booked();
   const RequestOutcome out = Request(warrant, OrderSide::kBuy, price * kAutoBuyPriceFactor, quantity);
   if (out.result != RequestResult::kDone) {
     host_.AutoTradeNotice(warrant, AutoFailText(OrderSide::kBuy, quantity, out.order.message), kAutoFailColour);
@@ -152,28 +167,31 @@ void AutoTrader::Buy(CHqSeries& warrant, const WarningFiring& firing, std::int64
   std::vector<TradeRecord>& trades = book_.TradesOf(warrant.day);
   if (!trades.empty()) trades.back().condition = firing.name;
   host_.AutoTradeNotice(warrant, AutoBuyText(quantity), kAutoBuyColour);
-  desk_.TradeBooked();
+  Booked();
 }
 
 bool AutoTrader::Sell(CHqSeries& warrant, int quantity, const std::string& condition, std::int64_t now) {
-  if (const auto failed = sellFailed_.find(warrant.code);
-      failed != sellFailed_.end() && now - failed->second < kFailedSellPauseMs)
-    return false;
+  auto& sellFailed = book_.AutoMemory().sellFailed;
+  if (const auto failed = sellFailed.find(warrant.code); failed != sellFailed.end()) {
+    failed->second = std::min(failed->second, now);
+    if (now - failed->second < kFailedSellPauseMs) return false;
+  }
   const RequestOutcome out =
       Request(warrant, OrderSide::kSell, warrant.LastRecord()->price * kAutoSellPriceFactor, quantity);
   if (out.result != RequestResult::kDone) {
     // A quantity below a lot never reached the broker: nothing failed.
     if (quantity >= kLot) {
-      sellFailed_[warrant.code] = now;
+      sellFailed[warrant.code] = now;
+      unsaved_ = true;
       host_.AutoTradeNotice(warrant, AutoFailText(OrderSide::kSell, quantity, out.order.message), kAutoFailColour);
     }
     return false;
   }
-  sellFailed_.erase(warrant.code);
+  sellFailed.erase(warrant.code);
   std::vector<TradeRecord>& trades = book_.TradesOf(warrant.day);
   if (!trades.empty()) trades.back().condition = condition;
   host_.AutoTradeNotice(warrant, AutoSellText(quantity), kAutoSellColour);
-  desk_.TradeBooked();
+  Booked();
   return true;
 }
 

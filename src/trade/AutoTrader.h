@@ -9,6 +9,13 @@
 // and warrant is tried at most once within the warning's buy spacing, whatever the broker answered;
 // and a warrant whose automatic sell failed is not offered to the broker again for a while, so a
 // missing broker program does not stall every update with a replay.
+//
+// What it remembers for that (the buys tried, the failed sells, each holding's last automatic
+// buy) and each position's best rate live in the book, on the wall clock the engine is given, and
+// reach the files like the positions: a restart in the middle of a day neither buys again what was
+// just tried nor forgets the high the fall-back stop measures from. An automatic buy is written as
+// tried before its order is typed, so a kill during the typing cannot make the next start repeat
+// it.
 #pragma once
 
 #include <cstdint>
@@ -70,8 +77,8 @@ class AutoTrader : public UpdateEngine {
  public:
   using Clock = std::function<std::int64_t()>;
 
-  // Everything is the caller's and outlives the engine; it starts with the platform's monotonic
-  // clock.
+  // Everything is the caller's and outlives the engine; it starts with the platform's wall clock
+  // (EpochMs): what it remembers must mean the same after a restart.
   AutoTrader(const WarningFirings& firings, TradeBook& book, TradeDesk& desk, AutoTradeHost& host);
 
   void SetClock(Clock clock) { clock_ = std::move(clock); }
@@ -97,16 +104,17 @@ class AutoTrader : public UpdateEngine {
   // A direct automatic sell; true when it was booked. condition replaces the record's.
   bool Sell(CHqSeries& warrant, int quantity, const std::string& condition, std::int64_t now);
   RequestOutcome Request(CHqSeries& warrant, OrderSide side, float price, int quantity);
+  // The desk writes the files now.
+  void Booked();
 
   const WarningFirings& firings_;
   TradeBook& book_;
   TradeDesk& desk_;
   AutoTradeHost& host_;
   Clock clock_;
-  std::map<std::pair<std::string, std::string>, std::int64_t> buyTried_;  // (warning, code): clock
-  std::map<std::string, std::int64_t> sellFailed_;                         // code: clock
   bool running_ = false;
   std::deque<std::vector<Pending>> waiting_;
+  bool unsaved_ = false;  // the book's memory changed since the desk last wrote it
 };
 
 }  // namespace kv

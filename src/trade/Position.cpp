@@ -68,7 +68,8 @@ void Position::Sell(std::int32_t n) {
 }
 
 bool Position::ConfirmFill(float quotePrice, std::int16_t t, const std::string& day) {
-  if (!Open() || pending <= 0 || t <= 0 || !(quotePrice - kTiny < pendingPrice)) return false;
+  if (!Open() || pending <= 0 || t <= 0 || !(quotePrice >= kMinPositionPrice) || !(quotePrice - kTiny < pendingPrice))
+    return false;
   const std::int32_t held = Held();
   if (held == 0) {
     buyTime = t;
@@ -83,8 +84,9 @@ bool Position::ConfirmFill(float quotePrice, std::int16_t t, const std::string& 
 }
 
 bool Position::Correct(float price, std::int32_t n, bool strategyOn, bool filled) {
-  if (!Open()) return false;
-  buyPrice = price < kTiny ? 0.001f : price;
+  if (!Open() || !std::isfinite(price)) return false;
+  const double milli = std::round(static_cast<double>(std::clamp(price, kMinPositionPrice, kMaxPositionPrice)) * 1000.0);
+  buyPrice = static_cast<float>(milli / 1000.0);
   quantity = std::max<std::int32_t>(n, 100);
   pending = filled ? 0 : quantity;
   pendingPrice = filled ? 0.0f : buyPrice;
@@ -101,12 +103,20 @@ std::int32_t ProfitYuan(float sellPrice, float buyPrice, std::int32_t shares) {
   return static_cast<std::int32_t>(milli / 1000);  // C++ division truncates toward zero
 }
 
+namespace {
+
+// A price as the decimal number it stands for: the nearest thousandth when the float is that
+// thousandth's float, else the float's own value (a price below a thousandth, or an average).
+double ExactPrice(float price) {
+  const double milli = std::round(static_cast<double>(price) * 1000.0);
+  return static_cast<float>(milli / 1000.0) == price ? milli / 1000.0 : static_cast<double>(price);
+}
+
+}  // namespace
+
 float ProfitRate(float sellPrice, float buyPrice) {
-  if (sellPrice < kTiny || buyPrice < kTiny) return 0;
-  const std::int64_t sell = PriceMilli(sellPrice);
-  const std::int64_t buy = PriceMilli(buyPrice);
-  if (buy <= 0) return 0;
-  return static_cast<float>(static_cast<double>(sell) / static_cast<double>(buy) - 1.0);
+  if (!(sellPrice >= kTiny) || !(buyPrice >= kTiny)) return 0;
+  return static_cast<float>(ExactPrice(sellPrice) / ExactPrice(buyPrice) - 1.0);
 }
 
 std::int32_t HoldingSeconds(const std::string& buyDate, int buyTime, const std::string& sellDate, int sellTime) {

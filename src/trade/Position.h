@@ -12,6 +12,10 @@
 
 namespace kv {
 
+// The prices a position can hold: what the positions file takes back.
+inline constexpr float kMinPositionPrice = 0.001f;
+inline constexpr float kMaxPositionPrice = 99999.999f;
+
 enum class PositionState : std::uint8_t {
   kNone = 0,
   kOrdered = 1,  // a buy was entered, no quote at or below its price has been seen yet
@@ -50,11 +54,13 @@ struct Position {
   void Sell(std::int32_t n);
   // A quote seen after a buy: the pending shares count as filled once continuous trading has
   // begun (t > 0) and the quote is at or below their limit; they are filled at the quote's price,
-  // averaged into the filled part. True when something was filled now.
+  // averaged into the filled part. A quote without a price (below kMinPositionPrice) fills
+  // nothing. True when something was filled now.
   bool ConfirmFill(float quotePrice, std::int16_t t, const std::string& day);
-  // The hand correction: applies to an ordered or held position only (false otherwise). The price
-  // is at least 0.001 and the quantity at least 100; the whole quantity becomes filled or pending
-  // as chosen. The best rate starts over: the old one
+  // The hand correction: applies to an ordered or held position only (false otherwise, and for a
+  // price that is not a number). The price is taken to three decimals within kMinPositionPrice to
+  // kMaxPositionPrice, so the positions file reads it back; the quantity is at least 100; the
+  // whole quantity becomes filled or pending as chosen. The best rate starts over: the old one
   // belonged to the old buy price and would make the fall-back rule sell at once.
   bool Correct(float price, std::int32_t n, bool strategyOn, bool filled);
 };
@@ -63,7 +69,8 @@ struct Position {
 std::int64_t PriceMilli(float price);
 // (sell - buy) x shares in whole yuan, truncated toward zero, computed on thousandths.
 std::int32_t ProfitYuan(float sellPrice, float buyPrice, std::int32_t shares);
-// sell / buy - 1 on thousandths; 0 unless both prices are at least 0.00001.
+// sell / buy - 1, 0 unless both prices are at least 0.00001. A price that is a three-decimal
+// number counts as that number exactly (0.530 / 0.512 - 1 is 0.03515625), any other as it is.
 float ProfitRate(float sellPrice, float buyPrice);
 // Trading seconds held from (buyDate, buyTime) to (sellDate, sellTime): the rest of the buy day
 // to its close, 14400 for every weekday in between and the sell day up to the sell. Never

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "trade/Position.h"
@@ -33,15 +34,24 @@ struct TradeRecord {
 inline constexpr const char* kOneKeyBuyCondition = "一键交易买入";
 inline constexpr const char* kOneKeySellCondition = "一键交易卖出";
 
-// The millisecond clock reading before any automatic buy: far enough back that the first one is
-// never held back by the re-buy interval.
+// The clock reading (wall-clock milliseconds, EpochMs) before any automatic buy: far enough back
+// that the first one is never held back by the re-buy interval.
 inline constexpr std::int64_t kNoAutoBuyYet = -100000000;
+
+// What automatic trading remembers besides the positions, in wall-clock milliseconds (EpochMs),
+// so that it means the same after a restart. Kept in the positions file.
+struct AutoTradeMemory {
+  // The last automatic buy tried for a warning and a warrant code, whatever the broker answered.
+  std::map<std::pair<std::string, std::string>, std::int64_t> buyTried;
+  // The last failed automatic sell of a warrant code; no other is tried for a while after it.
+  std::map<std::string, std::int64_t> sellFailed;
+};
 
 class TradeBook {
  public:
   struct Holding {
     Position position;
-    std::int64_t lastAutoBuyMs = kNoAutoBuyYet;  // process clock of the last automatic buy
+    std::int64_t lastAutoBuyMs = kNoAutoBuyYet;  // wall clock of the last automatic buy
   };
 
   // The holding of a warrant by its code (market prefix and six digits); a warrant never traded
@@ -59,9 +69,24 @@ class TradeBook {
   // Days that have a trade list, oldest first (date texts sort as dates).
   std::vector<std::string> TradeDays() const;
 
+  AutoTradeMemory& AutoMemory() { return auto_; }
+  const AutoTradeMemory& AutoMemory() const { return auto_; }
+
+  // What the files held that this run could not take, written back as it was so that no save
+  // loses it: sections of the positions file (header line first) whose warrant is in no loaded
+  // day or that do not read, by header line; and per day, the lines of a trade-list section none
+  // of whose records could be read, which the day's new trades follow.
+  std::map<std::string, std::vector<std::string>>& KeptPositions() { return keptPositions_; }
+  const std::map<std::string, std::vector<std::string>>& KeptPositions() const { return keptPositions_; }
+  std::map<std::string, std::vector<std::string>>& KeptTradeLines() { return keptTradeLines_; }
+  const std::map<std::string, std::vector<std::string>>& KeptTradeLines() const { return keptTradeLines_; }
+
  private:
   std::map<std::string, Holding> holdings_;
   std::map<std::string, std::vector<TradeRecord>> trades_;
+  AutoTradeMemory auto_;
+  std::map<std::string, std::vector<std::string>> keptPositions_;
+  std::map<std::string, std::vector<std::string>> keptTradeLines_;
 };
 
 }  // namespace kv

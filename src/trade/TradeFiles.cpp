@@ -1,6 +1,7 @@
 #include "trade/TradeFiles.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +11,10 @@
 #include "base/Number.h"
 #include "market/HqData.h"
 #include "market/SafeNames.h"
+#include "platform/DateTime.h"
+#include "platform/Gbk.h"
 #include "platform/Platform.h"
+#include "storage/FileCommit.h"
 #include "storage/RecFile.h"
 
 namespace kv {
@@ -22,6 +26,8 @@ constexpr char kWideBlank[] = "\xA1\xA1";  // GBK full-width space
 // Names and conditions are cut so that a record line stays within the line length the record
 // file reads back whole.
 constexpr std::size_t kMaxTextBytes = 160;
+constexpr std::size_t kCodeBytes = 6;
+constexpr std::size_t kNameBytes = 8;
 constexpr std::size_t kTickCodeBytes = 16;
 constexpr std::size_t kTickHeaderBytes = 16;
 constexpr std::size_t kTickEntryBytes = 12;
@@ -31,29 +37,53 @@ bool IsSixDigits(const std::string& text) {
 }
 
 
-// A text as one record field: blanks become full-width ones, control bytes are dropped, the text is
-// cut at a character boundary and an empty text is written as "-" so the field is not lost.
-std::string FieldText(const std::string& text) {
+// A text as one record field: blanks become full-width ones, control bytes and bytes that are no
+// character (a GBK lead byte without its trail byte) are dropped, the text is cut at a character
+// boundary within maxBytes and an empty text is written as "-" so the field is not lost. What comes
+// out holds no space, so the record reads back with its ten fields.
+std::string FieldText(const std::string& text, std::size_t maxBytes) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
-    const std::size_t width = (c >= 0x81 && c <= 0xFE && i + 1 < text.size()) ? 2 : 1;
+    const std::size_t width = IsGbkPairAt(text, i) ? 2 : 1;
     std::string piece = text.substr(i, width);
     if (width == 1) {
       if (c == ' ' || c == '\t') piece = kWideBlank;
       else if (c < 0x20 || c == 0x7F || c >= 0x80) piece.clear();
     }
-    if (out.size() + piece.size() > kMaxTextBytes) break;
+    if (out.size() + piece.size() > maxBytes) break;
     out += piece;
     i += width;
   }
   return out.empty() ? "-" : out;
 }
 
+// At most maxBytes of a text, cut before a character that would not fit whole.
+std::string CutAtCharacter(const std::string& text, std::size_t maxBytes) {
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const std::size_t width = IsGbkPairAt(text, end) ? 2 : 1;
+    if (end + width > maxBytes) break;
+    end += width;
+  }
+  return text.substr(0, end);
+}
+
+// The shortest "%g" form that reads back as the same float.
+std::string FloatText(float value) {
+  char text[32];
+  for (int digits = 6; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+    if (static_cast<float>(RealPrefix(text)) == value) break;
+  }
+  return text;
+}
+
 std::string TradeLine(const TradeRecord& r) {
   char numbers[160];
-  std::string line = std::to_string(r.time) + " " + FieldText(r.code) + " " + FieldText(r.name) + " " +
-                     std::to_string(static_cast<int>(r.operation)) + " " + FieldText(r.condition);
+  std::string line = std::to_string(r.time) + " " + FieldText(r.code, kCodeBytes) + " " +
+                     FieldText(r.name, kNameBytes) + " " + std::to_string(static_cast<int>(r.operation)) + " " +
+                     FieldText(r.condition, kMaxTextBytes);
   std::snprintf(numbers, sizeof numbers, " %.3f %d %d %.2f %d", static_cast<double>(r.price), r.quantity, r.profit,
                 static_cast<double>(r.profitRate) * 100.0, r.holdingSeconds);
   return line + numbers;
@@ -81,6 +111,16 @@ std::vector<Section> SectionsOf(const RecFile& file) {
   return out;
 }
 
+// Lines as the record file writes them: a break between two lines, none after the last.
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i) out += kLineBreak;
+    out += lines[i];
+  }
+  return out;
+}
+
 bool ParseTrade(const CStrList& f, TradeRecord& r) {
   int time = 0, operation = 0, quantity = 0, profit = 0, holding = 0;
   double price = 0, rate = 0;
@@ -92,11 +132,11 @@ bool ParseTrade(const CStrList& f, TradeRecord& r) {
   if (!ParseReal(f.Get(5), 0.0, 100000.0, price)) return false;
   if (!ParseDecimal(f.Get(6), 0, std::numeric_limits<int>::max(), quantity)) return false;
   if (!ParseDecimal(f.Get(7), std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), profit)) return false;
-  if (!ParseReal(f.Get(8), -1e7, 1e7, rate)) return false;
+  if (!ParseReal(f.Get(8), -1e12, 1e12, rate)) return false;
   if (!ParseDecimal(f.Get(9), 0, std::numeric_limits<int>::max(), holding)) return false;
   r.time = static_cast<std::int16_t>(time);
   r.code = f.Get(1);
-  r.name = f.Get(2);
+  r.name = CutAtCharacter(f.Get(2), kNameBytes);
   r.operation = static_cast<TradeOperation>(operation);
   r.condition = f.Get(4);
   r.price = static_cast<float>(price);
@@ -138,80 +178,201 @@ std::string FixedText(const std::string& bytes, std::size_t at, std::size_t size
 
 // ---- Positions ----------------------------------------------------------------------------------
 
+namespace {
+
+// Keys of the lines before the first section: automatic trading's memory. A reader that knows
+// only the positions' sections never looks there.
+constexpr char kLastAutoBuyKey[] = "AB";   // = ms code
+constexpr char kBuyTriedKey[] = "AT";      // = ms code warning
+constexpr char kSellFailedKey[] = "SF";    // = ms code
+// The least price the file takes: kMinPositionPrice as it is written ("0.001").
+constexpr double kMinPriceText = 0.001;
+
+// A warning's name that a memory line gives back as it is: the rest of the line, so blanks are
+// fine inside it, but no control byte and no blank at its end (the reader cuts those).
+bool IsStorableName(const std::string& name) {
+  if (name.empty() || name.size() > kMaxTextBytes || name.back() == ' ') return false;
+  return std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+bool IsMarketCode(const std::string& code) {
+  return code.size() == 8 && std::isalpha(static_cast<unsigned char>(code[0])) &&
+         std::isalpha(static_cast<unsigned char>(code[1])) && IsSixDigits(code.substr(2));
+}
+
+std::string MemoryLine(const char* key, std::int64_t ms, const std::string& code, const std::string& rest = {}) {
+  return std::string(key) + " = " + std::to_string(ms) + " " + code + (rest.empty() ? "" : " " + rest);
+}
+
+// One line of the memory into the book; false when it does not read.
+bool TakeMemoryLine(const std::string& line, TradeBook& book) {
+  const std::size_t eq = line.find(" = ");
+  if (eq == std::string::npos) return false;
+  const std::string key = line.substr(0, eq);
+  const std::string value = line.substr(eq + 3);
+  const std::size_t a = value.find(' ');
+  if (a == std::string::npos) return false;
+  const std::size_t b = value.find(' ', a + 1);
+  long long ms = 0;
+  if (!ParseDecimal(value.substr(0, a), std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max(), ms))
+    return false;
+  const std::string code = value.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
+  if (!IsMarketCode(code)) return false;
+  const std::string rest = b == std::string::npos ? std::string() : value.substr(b + 1);
+  AutoTradeMemory& memory = book.AutoMemory();
+  if (key == kLastAutoBuyKey && rest.empty()) {
+    book.HoldingOf(code).lastAutoBuyMs = ms;
+  } else if (key == kBuyTriedKey && !rest.empty()) {
+    memory.buyTried[{rest, code}] = ms;
+  } else if (key == kSellFailedKey && rest.empty()) {
+    memory.sellFailed[code] = ms;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The position of one section, or the reason it does not read.
+std::string ReadPosition(RecFile& file, const std::string& name, const std::string& dayOnShow, Position& p) {
+  file.SelectSection(name);
+  std::string ss, bp, bq, f1, oq, op, hr;
+  int time = 0, quantity = 0, strategy = 0, pending = 0;
+  double price = 0, pendingPrice = 0, best = 0;
+  if (file.FindKey("SS", &ss) < 0 || file.FindKey("BP", &bp) < 0 || file.FindKey("BQ", &bq) < 0 ||
+      !ParseDecimal(ss, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max(), time) ||
+      !ParseReal(bp, kMinPriceText, 100000.0, price) ||
+      !ParseDecimal(bq, 0, std::numeric_limits<int>::max(), quantity))
+    return "买入时间、价格或股数有误";
+  // Shares ordered and not yet seen filled, kept so that a restart does not forget the order.
+  if (file.FindKey("OQ", &oq) >= 0 &&
+      (!ParseDecimal(oq, 0, std::numeric_limits<int>::max() - quantity, pending) || file.FindKey("OP", &op) < 0 ||
+       !ParseReal(op, kMinPriceText, 100000.0, pendingPrice)))
+    return "委托股数或价格有误";
+  if (quantity + pending < 1) return "买入时间、价格或股数有误";
+  if (file.FindKey("F1", &f1) >= 0 && !ParseDecimal(f1, 0, 1, strategy)) return "策略标志有误";
+  const std::string buyDate = file.GetString("BD", dayOnShow);
+  if (!buyDate.empty() && !IsValidDateText(buyDate)) return "买入日期有误";
+  if (file.FindKey("HR", &hr) >= 0 && !ParseReal(hr, -1e12, 1e12, best)) return "最高收益率有误";
+  p = Position{};
+  p.state = quantity > 0 ? PositionState::kHeld : PositionState::kOrdered;
+  p.strategy = strategy != 0;
+  p.buyTime = static_cast<std::int16_t>(time);
+  p.buyDate = buyDate;
+  p.buyPrice = static_cast<float>(price);
+  p.bestRate = static_cast<float>(best);
+  p.quantity = quantity + pending;
+  p.pending = pending;
+  p.pendingPrice = pending > 0 ? static_cast<float>(pendingPrice) : 0.0f;
+  return {};
+}
+
+}  // namespace
+
 std::string PositionsBytes(const TradeBook& book) {
   RecFile file;
+  file.SelectSection("");
+  const AutoTradeMemory& memory = book.AutoMemory();
+  for (const auto& [code, holding] : book.Holdings())
+    if (holding.lastAutoBuyMs != kNoAutoBuyYet && IsMarketCode(code))
+      file.SetRecord(-1, MemoryLine(kLastAutoBuyKey, holding.lastAutoBuyMs, code));
+  // A name that a line would not give back as it is could not be found again: not written.
+  for (const auto& [key, ms] : memory.buyTried)
+    if (IsMarketCode(key.second) && IsStorableName(key.first))
+      file.SetRecord(-1, MemoryLine(kBuyTriedKey, ms, key.second, key.first));
+  for (const auto& [code, ms] : memory.sellFailed)
+    if (IsMarketCode(code)) file.SetRecord(-1, MemoryLine(kSellFailedKey, ms, code));
+
+  std::vector<std::string> written;
   for (const auto& [code, holding] : book.Holdings()) {
     const Position& p = holding.position;
     if (!p.Open() || !IsSixDigits(SixDigitsOf(code))) continue;
     file.SelectSection(SixDigitsOf(code), true);
+    written.push_back("[" + SixDigitsOf(code) + "]");
     file.SetInt("SS", p.buyTime);
-    file.SetDouble("BP", p.buyPrice);
+    // Never a price the reader refuses: one unreadable section would set the position aside.
+    file.SetString("BP", FloatText(std::clamp(p.buyPrice, kMinPositionPrice, kMaxPositionPrice)));
     file.SetInt("BQ", p.Held());
     file.SetBool("F1", p.strategy);
     if (IsValidDateText(p.buyDate)) file.SetString("BD", p.buyDate);
     if (p.pending > 0) {
       file.SetInt("OQ", p.pending);
-      file.SetDouble("OP", p.pendingPrice);
+      file.SetString("OP", FloatText(std::clamp(p.pendingPrice, kMinPositionPrice, kMaxPositionPrice)));
     }
+    if (p.bestRate != 0) file.SetString("HR", FloatText(p.bestRate));
   }
-  return file.Serialize();
+  std::vector<std::string> lines;
+  for (int i = 0; i < file.Count(); ++i) lines.push_back(file.Get(i));
+  // Sections this run could not take go back as they came, unless a position of the same
+  // warrant was written: that is newer.
+  for (const auto& [header, section] : book.KeptPositions()) {
+    if (std::find(written.begin(), written.end(), header) != written.end()) continue;
+    lines.insert(lines.end(), section.begin(), section.end());
+    lines.emplace_back();
+  }
+  return JoinLines(lines);
 }
 
 LoadResult ParsePositions(const std::string& bytes, const MarketStore& store, TradeBook& book) {
-  LoadResult result;
   RecFile file;
   if (!file.Parse(bytes)) return {FileStatus::kRefused, "文件过大"};
   const std::string dayOnShow = store.dayOnShow ? store.dayOnShow->dateText : std::string();
   std::vector<std::pair<std::string, Position>> taken;
-  for (const Section& section : SectionsOf(file)) {
-    if (section.lines.empty() || !RecFile::IsSectionStart(section.lines.front())) continue;
-    if (!IsSixDigits(section.name) || section.lines.front() != "[" + section.name + "]")
-      return {FileStatus::kRefused, "不是权证代码的段: " + section.lines.front()};
-    file.SelectSection(section.name);
-    std::string ss, bp, bq, f1, oq, op;
-    int time = 0, quantity = 0, strategy = 0, pending = 0;
-    double price = 0, pendingPrice = 0;
-    if (file.FindKey("SS", &ss) < 0 || file.FindKey("BP", &bp) < 0 || file.FindKey("BQ", &bq) < 0 ||
-        !ParseDecimal(ss, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max(), time) ||
-        !ParseReal(bp, 0.001, 100000.0, price) || !ParseDecimal(bq, 0, std::numeric_limits<int>::max(), quantity))
-      return {FileStatus::kRefused, "持仓 " + section.name + " 的买入时间、价格或股数有误"};
-    // Shares ordered and not yet seen filled, kept so that a restart does not forget the order.
-    if (file.FindKey("OQ", &oq) >= 0 &&
-        (!ParseDecimal(oq, 0, std::numeric_limits<int>::max() - quantity, pending) || file.FindKey("OP", &op) < 0 ||
-         !ParseReal(op, 0.001, 100000.0, pendingPrice)))
-      return {FileStatus::kRefused, "持仓 " + section.name + " 的委托股数或价格有误"};
-    if (quantity + pending < 1) return {FileStatus::kRefused, "持仓 " + section.name + " 的买入时间、价格或股数有误"};
-    if (file.FindKey("F1", &f1) >= 0 && !ParseDecimal(f1, 0, 1, strategy))
-      return {FileStatus::kRefused, "持仓 " + section.name + " 的策略标志有误"};
-    const std::string buyDate = file.GetString("BD", dayOnShow);
-    if (!buyDate.empty() && !IsValidDateText(buyDate))
-      return {FileStatus::kRefused, "持仓 " + section.name + " 的买入日期有误"};
-
-    const CHqSeries* warrant = store.dayOnShow ? WarrantOfNumber(*store.dayOnShow, section.name) : nullptr;
-    for (const auto& day : store.days)
-      if (!warrant) warrant = WarrantOfNumber(*day, section.name);
-    if (!warrant) continue;
+  std::map<std::string, std::vector<std::string>> kept;
+  TradeBook memory;
+  std::string skipped;
+  const auto skip = [&skipped](const std::string& what) { skipped += (skipped.empty() ? "" : "；") + what; };
+  for (Section& section : SectionsOf(file)) {
+    if (section.lines.empty()) continue;
+    const std::string header = section.lines.front();
+    if (!RecFile::IsSectionStart(header)) {
+      for (std::size_t i = 0; i < section.lines.size(); ++i)
+        if (RecFile::IsRecordLine(section.lines[i]) && !TakeMemoryLine(section.lines[i], memory))
+          skip("第" + std::to_string(i + 1) + "行");
+      continue;
+    }
+    // A section the reader would not find (another name, a second one of a name) is kept as it
+    // is, and so is one whose warrant is in no loaded day: it comes back with its warrant.
+    const bool code = IsSixDigits(section.name) && header == "[" + section.name + "]";
+    const bool first = kept.count(header) == 0 &&
+                       std::none_of(taken.begin(), taken.end(),
+                                    [&](const auto& t) { return SixDigitsOf(t.first) == section.name; });
     Position p;
-    p.state = quantity > 0 ? PositionState::kHeld : PositionState::kOrdered;
-    p.strategy = strategy != 0;
-    p.buyTime = static_cast<std::int16_t>(time);
-    p.buyDate = buyDate;
-    p.buyPrice = static_cast<float>(price);
-    p.quantity = quantity + pending;
-    p.pending = pending;
-    p.pendingPrice = pending > 0 ? static_cast<float>(pendingPrice) : 0.0f;
-    taken.emplace_back(warrant->code, p);
+    const std::string wrong = !code ? "不是权证代码的段" : !first ? "重复的段" : ReadPosition(file, section.name, dayOnShow, p);
+    const CHqSeries* warrant = nullptr;
+    if (wrong.empty()) {
+      if (store.dayOnShow) warrant = WarrantOfNumber(*store.dayOnShow, section.name);
+      for (const auto& day : store.days)
+        if (!warrant) warrant = WarrantOfNumber(*day, section.name);
+    } else {
+      skip("持仓 " + header + " " + wrong);
+    }
+    if (warrant) {
+      taken.emplace_back(warrant->code, p);
+    } else {
+      while (section.lines.size() > 1 && section.lines.back().empty()) section.lines.pop_back();
+      auto& lines = kept[header];
+      lines.insert(lines.end(), section.lines.begin(), section.lines.end());
+    }
   }
   for (auto& [code, p] : taken) book.PositionOf(code) = p;
-  result.status = FileStatus::kLoaded;
-  return result;
+  for (const auto& [code, holding] : memory.Holdings()) book.HoldingOf(code).lastAutoBuyMs = holding.lastAutoBuyMs;
+  book.AutoMemory() = memory.AutoMemory();
+  book.KeptPositions() = std::move(kept);
+  if (skipped.empty()) return {FileStatus::kLoaded, {}};
+  return {FileStatus::kPartial, "未读入：" + skipped};
 }
 
 // ---- Trades -------------------------------------------------------------------------------------
 
 std::string TradeListBytes(const TradeBook& book, const std::string& oldBytes) {
-  std::map<std::string, std::vector<std::string>> sections;
+  // Sections in name order; a name may hold several, each kept as it was.
+  std::multimap<std::string, std::vector<std::string>> sections;
   std::vector<std::string> head;
+  std::map<std::string, bool> replaced;
+  const auto writes = [&book](const std::string& day) {
+    const std::vector<TradeRecord>* trades = book.FindTrades(day);
+    return trades && !trades->empty();
+  };
   RecFile old;
   if (!oldBytes.empty() && old.Parse(oldBytes)) {
     for (Section& s : SectionsOf(old)) {
@@ -220,49 +381,71 @@ std::string TradeListBytes(const TradeBook& book, const std::string& oldBytes) {
         head = std::move(s.lines);
         continue;
       }
-      auto& kept = sections[s.name];
-      // Two sections of one name: the reader only sees the first; keep both, the first first.
-      kept.insert(kept.end(), s.lines.begin(), s.lines.end());
+      // The section the reader took for a day is the first whose header is the day's: that one is
+      // written anew; every other, read or not, is kept line for line.
+      const bool read = s.lines.front() == "[" + s.name + "]" && !replaced[s.name];
+      if (read && writes(s.name)) {
+        replaced[s.name] = true;
+        continue;
+      }
+      if (read) replaced[s.name] = true;
+      sections.emplace(s.name, std::move(s.lines));
     }
   }
   for (const std::string& day : book.TradeDays()) {
-    const std::vector<TradeRecord>* trades = book.FindTrades(day);
-    if (!trades || trades->empty()) continue;
+    if (!writes(day)) continue;
     std::vector<std::string> lines{"[" + day + "]"};
-    for (const TradeRecord& r : *trades) lines.push_back(TradeLine(r));
-    lines.emplace_back();
-    sections[day] = std::move(lines);
+    if (const auto k = book.KeptTradeLines().find(day); k != book.KeptTradeLines().end())
+      lines.insert(lines.end(), k->second.begin(), k->second.end());
+    for (const TradeRecord& r : *book.FindTrades(day)) lines.push_back(TradeLine(r));
+    lines.emplace_back();  // a section ends with its empty line, as the record file writes it
+    // Before the kept sections of the same name, where the reader looks first.
+    sections.emplace_hint(sections.lower_bound(day), day, std::move(lines));
   }
   std::vector<std::string> all = head;
   for (auto& [name, lines] : sections) all.insert(all.end(), lines.begin(), lines.end());
-  while (!all.empty() && all.back().empty()) all.pop_back();
-  std::string out;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (i) out += kLineBreak;
-    out += all[i];
-  }
-  return out;
+  return JoinLines(all);
 }
 
 LoadResult ParseTradeList(const std::string& bytes, const std::vector<std::string>& days, TradeBook& book) {
   RecFile file;
   if (!file.Parse(bytes)) return {FileStatus::kRefused, "文件过大"};
   std::vector<std::pair<std::string, std::vector<TradeRecord>>> taken;
+  std::map<std::string, std::vector<std::string>> unread;
+  std::string skipped;
   for (const std::string& day : days) {
     if (!IsValidDateText(day) || !file.SelectSection(day)) continue;
     std::vector<TradeRecord> trades;
+    std::string bad;
     CStrList fields;
     for (int i = 0; i < file.RecordCount(); ++i) {
       TradeRecord r;
       file.GetRecordFields(i, fields);
-      if (!ParseTrade(fields, r))
-        return {FileStatus::kRefused, day + " 的第" + std::to_string(i + 1) + "条成交记录有误"};
-      trades.push_back(std::move(r));
+      if (ParseTrade(fields, r)) {
+        trades.push_back(std::move(r));
+      } else {
+        bad += (bad.empty() ? "" : "、") + std::to_string(i + 1);
+      }
+    }
+    if (!bad.empty()) skipped += day + " 的第" + bad + "条成交记录有误；";
+    if (file.RecordCount() > 0 && trades.empty()) {
+      // Nothing of the day reads: its lines are kept as they are, ahead of the day's new trades.
+      for (const Section& s : SectionsOf(file)) {
+        if (s.lines.empty() || s.lines.front() != "[" + day + "]") continue;
+        std::vector<std::string> lines(s.lines.begin() + 1, s.lines.end());
+        while (!lines.empty() && lines.back().empty()) lines.pop_back();
+        unread[day] = std::move(lines);
+        break;
+      }
+      continue;
     }
     taken.emplace_back(day, std::move(trades));
   }
   for (auto& [day, trades] : taken) book.TradesOf(day) = std::move(trades);
-  return {FileStatus::kLoaded, {}};
+  for (auto& [day, lines] : unread) book.KeptTradeLines()[day] = std::move(lines);
+  if (skipped.empty()) return {FileStatus::kLoaded, {}};
+  skipped.resize(skipped.size() - std::string("；").size());
+  return {FileStatus::kPartial, "未读入：" + skipped};
 }
 
 // ---- Ticks --------------------------------------------------------------------------------------
@@ -331,6 +514,11 @@ TradeFiles::TradeFiles(std::string programFolder) : folder_(std::move(programFol
 
 std::string TradeFiles::PathOf(const char* relative) const { return platform::NativePath(folder_ + relative); }
 
+std::string TradeFiles::NameOf(const char* relative) {
+  const std::string path = relative;
+  return path.substr(path.rfind('\\') + 1);
+}
+
 bool TradeFiles::Read(const char* relative, std::string& bytes, LoadResult& result) const {
   const std::string path = PathOf(relative);
   if (!platform::FileExists(path)) {
@@ -351,20 +539,6 @@ void TradeFiles::SetAside(const char* relative, const std::string& bytes, LoadRe
     result.reason += "；原文件已另存为 " + aside;
 }
 
-bool TradeFiles::Write(const char* relative, const std::string& bytes, std::string* error) const {
-  const std::string path = PathOf(relative);
-  std::string failed;
-  if (!platform::CreateFolders(FolderOf(path), &failed)) {
-    if (error) *error = "无法创建目录 " + failed + " !";
-    return false;
-  }
-  if (!platform::WriteFileAtomic(path, bytes)) {
-    if (error) *error = std::string("无法写入 ") + relative;
-    return false;
-  }
-  return true;
-}
-
 LoadResult TradeFiles::LoadTicks(CHqData& dayOnShow) const {
   LoadResult result;
   std::string bytes;
@@ -379,42 +553,72 @@ LoadResult TradeFiles::LoadPositions(const MarketStore& store, TradeBook& book) 
   std::string bytes;
   if (!Read(kPositionsFile, bytes, result)) return result;
   result = ParsePositions(bytes, store, book);
-  if (result.status == FileStatus::kRefused) SetAside(kPositionsFile, bytes, result);
+  if (result.status != FileStatus::kLoaded) SetAside(kPositionsFile, bytes, result);
   return result;
 }
 
-LoadResult TradeFiles::LoadTrades(const MarketStore& store, TradeBook& book) const {
+LoadResult TradeFiles::LoadTrades(const MarketStore& store, TradeBook& book) {
   LoadResult result;
   std::string bytes;
   if (!Read(kTradesFile, bytes, result)) return result;
   std::vector<std::string> days;
   for (auto it = store.days.rbegin(); it != store.days.rend(); ++it) days.push_back((*it)->dateText);
   result = ParseTradeList(bytes, days, book);
-  if (result.status == FileStatus::kRefused) SetAside(kTradesFile, bytes, result);
+  if (result.status != FileStatus::kLoaded) SetAside(kTradesFile, bytes, result);
+  // What the file holds was written: only a trade booked from now on is named in the log.
+  savedDay_.clear();
+  savedTrades_ = 0;
+  for (const std::string& day : book.TradeDays())
+    if (const auto* trades = book.FindTrades(day); trades && !trades->empty()) {
+      savedDay_ = day;
+      savedTrades_ = trades->size();
+    }
   return result;
 }
 
-bool TradeFiles::SaveTicks(const CHqData& dayOnShow, std::string* error) const {
-  return Write(kTicksFile, TicksBytes(dayOnShow), error);
-}
-
-bool TradeFiles::SavePositions(const TradeBook& book, std::string* error) const {
-  return Write(kPositionsFile, PositionsBytes(book), error);
-}
-
-bool TradeFiles::SaveTrades(const TradeBook& book, std::string* error) const {
-  bool any = false;
-  for (const std::string& day : book.TradeDays())
-    if (const auto* trades = book.FindTrades(day); trades && !trades->empty()) any = true;
-  if (!any) return true;
-  std::string old;
-  const std::string path = PathOf(kTradesFile);
-  if (platform::FileExists(path) && !platform::ReadWholeFile(path, old, kMaxFileBytes)) {
-    // What cannot be read cannot be kept: writing now would drop its other days.
-    if (error) *error = std::string("无法读入 ") + kTradesFile + "，成交记录未写入";
+bool TradeFiles::Save(const TradeBook& book, const CHqData* ticksOf, std::string* error) {
+  const std::string db = PathOf("db\\");
+  std::string failed;
+  if (!platform::CreateFolders(db, &failed)) {
+    if (error) *error = "无法创建目录 " + failed + " !";
     return false;
   }
-  return Write(kTradesFile, TradeListBytes(book, old), error);
+  std::vector<FileWrite> files{{NameOf(kPositionsFile), PositionsBytes(book)}};
+  std::string newestDay;
+  for (const std::string& day : book.TradeDays())
+    if (const auto* trades = book.FindTrades(day); trades && !trades->empty()) newestDay = day;
+  if (!newestDay.empty()) {
+    std::string old;
+    const std::string path = PathOf(kTradesFile);
+    if (platform::FileExists(path) && !platform::ReadWholeFile(path, old, kMaxFileBytes)) {
+      // What cannot be read cannot be kept: writing now would drop its other days.
+      if (error) *error = std::string("无法读入 ") + kTradesFile + "，成交记录未写入";
+      return false;
+    }
+    files.push_back({NameOf(kTradesFile), TradeListBytes(book, old)});
+  }
+  if (ticksOf) files.push_back({NameOf(kTicksFile), TicksBytes(*ticksOf)});
+
+  CommitLogLine log;
+  const std::vector<TradeRecord>* newest = newestDay.empty() ? nullptr : book.FindTrades(newestDay);
+  const bool more = newest && (newestDay != savedDay_ || newest->size() > savedTrades_);
+  if (more) {
+    const TradeRecord& r = newest->back();
+    const CivilTime t = FromDays(platform::NowDays());
+    char when[32];
+    std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    log = {kOrderLog, std::string(when) + "\t已写入\t" + FieldText(r.code, kCodeBytes) + "\t" +
+                          (r.operation == TradeOperation::kBuy ? "买入" : "卖出") + "\t" +
+                          std::to_string(r.quantity) + "\t" + newestDay + " 第" + std::to_string(newest->size()) +
+                          "笔成交与持仓已写入 tradelist.dat、tradepts.dat"};
+  }
+  if (!CommitFiles(db, kCommitMark, files, log, error)) return false;
+  if (newest) {
+    savedDay_ = newestDay;
+    savedTrades_ = newest->size();
+  }
+  return true;
 }
 
 }  // namespace kv

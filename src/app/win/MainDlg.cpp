@@ -1246,7 +1246,7 @@ void CMainDlg::LoadTradeFiles() {
   const LoadResult results[] = {tradeFiles_.LoadTicks(*day), tradeFiles_.LoadPositions(session_.store, trades_),
                                 tradeFiles_.LoadTrades(session_.store, trades_)};
   for (const LoadResult& r : results)
-    if (r.status == FileStatus::kRefused) refused += r.reason + "\n";
+    if (r.status == FileStatus::kRefused || r.status == FileStatus::kPartial) refused += r.reason + "\n";
   if (!refused.empty())
     MessageBoxA(Hwnd(), ("以下交易数据文件内容有误，未读入：\n" + refused).c_str(), kMessageCaption,
                 MB_OK | MB_ICONWARNING);
@@ -1258,9 +1258,8 @@ std::string CMainDlg::SaveTradeFiles(bool withTicks) {
   const CHqData* day = session_.store.dayOnShow;
   if (!day) return {};
   std::string error;
-  bool written = tradeFiles_.SavePositions(trades_, &error) && tradeFiles_.SaveTrades(trades_, &error);
-  if (written && withTicks) written = tradeFiles_.SaveTicks(*day, &error);
-  return written ? std::string() : "交易记录保存失败：" + error;
+  return tradeFiles_.Save(trades_, withTicks ? day : nullptr, &error) ? std::string()
+                                                                      : "交易记录保存失败：" + error;
 }
 
 void CMainDlg::ShowDeals() {

@@ -83,7 +83,7 @@ bool CreateFolders(const std::string& dir, std::string* failedFolder) {
   return true;
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& data) {
+bool WriteTemporaryFile(const std::string& path, const std::string& data, std::string& tempPath) {
   const std::string target = NativePath(path);
   static_assert(kAtomicTempSuffix == 6, "mkstemp fills six characters");
   std::string tmp = target + kAtomicTempMark + "XXXXXX";
@@ -103,9 +103,16 @@ bool WriteFileAtomic(const std::string& path, const std::string& data) {
   }
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  tempPath = tmp;
+  return true;
+}
+
+bool RenameOver(const std::string& from, const std::string& to) {
+  return ::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
 }
 
 bool RemoveFile(const std::string& path) { return ::unlink(NativePath(path).c_str()) == 0; }

@@ -102,7 +102,7 @@ std::string TempSuffix() {
 
 }  // namespace
 
-bool WriteFileAtomic(const std::string& path, const std::string& data) {
+bool WriteTemporaryFile(const std::string& path, const std::string& data, std::string& tempPath) {
   std::string tmp;
   HANDLE h = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
@@ -126,9 +126,16 @@ bool WriteFileAtomic(const std::string& path, const std::string& data) {
   }
   if (ok && !FlushFileBuffers(h)) ok = false;
   if (!CloseHandle(h)) ok = false;
-  if (ok && !MoveFileExA(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) ok = false;
-  if (!ok) DeleteFileA(tmp.c_str());
-  return ok;
+  if (!ok) {
+    DeleteFileA(tmp.c_str());
+    return false;
+  }
+  tempPath = tmp;
+  return true;
+}
+
+bool RenameOver(const std::string& from, const std::string& to) {
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }

@@ -171,8 +171,8 @@ TEST_F(AutoTradingDayTest, WarningBuysThePendingBuyFillsAndAnExitSignalSells) {
   EXPECT_EQ(trades[1].condition, "出逃自动卖出");
   EXPECT_EQ(trades[1].profit, 15);  // (1.125 - 1.110) x 1000
   EXPECT_EQ(LineTexts(), (std::vector<std::string>{"涨5", "自动买入1000股", "涨5", "信号_出！", "自动卖出1000股"}));
-  // Buy, fill and sell each written at once.
-  EXPECT_EQ(window_.written, 3);
+  // The buy's try (before its order is typed), the buy, the fill and the sell, each written at once.
+  EXPECT_EQ(window_.written, 4);
 }
 
 // Two warrants and two warnings: 涨5 buys what rises, 跌5 sells what falls. A's buy waits for its

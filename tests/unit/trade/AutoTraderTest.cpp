@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "market/HqData.h"
+#include "platform/Platform.h"
+#include "support/TempDir.h"
+#include "trade/TradeFiles.h"
 
 namespace kv {
 namespace {
@@ -165,8 +168,9 @@ TEST_F(AutoTraderTest, ABuyOnAFiredWarningIsEnteredBookedAndNoted) {
   ASSERT_EQ(host.notices.size(), 1u);
   EXPECT_EQ(host.notices[0].text, "自动买入11400股");
   EXPECT_EQ(host.notices[0].colour, 255u);
-  // Written once, and only with the warning's name as the condition.
-  EXPECT_EQ(desk.written, std::vector<std::string>{"放量;"});
+  // Written as tried before the order was typed, then once booked, and only with the warning's
+  // name as the condition.
+  EXPECT_EQ(desk.written, (std::vector<std::string>{"", "放量;"}));
   EXPECT_EQ(desk.panels, 0);
 }
 
@@ -328,7 +332,7 @@ TEST_F(AutoTraderTest, AFailedBuyChangesNothingSaysWhyAndIsNotRepeatedWithinTheS
   ASSERT_EQ(Asked().size(), 1u);
   EXPECT_FALSE(Pos().Open());
   EXPECT_TRUE(Trades().empty());
-  EXPECT_TRUE(desk.written.empty());
+  EXPECT_EQ(desk.written, std::vector<std::string>{""});  // only that it was tried
   ASSERT_EQ(host.notices.size(), 1u);
   EXPECT_EQ(host.notices[0].text, "自动买入1000股失败:交易未能完成");
   EXPECT_EQ(host.notices[0].colour, kAutoFailColour);
@@ -383,8 +387,165 @@ TEST_F(AutoTraderTest, ASignalsBuyFillsAtOnceAndTheUserWarningFindsAPosition) {
   EXPECT_EQ(Asked()[0].quantityText, "1000");
   EXPECT_EQ(Pos().state, PositionState::kHeld);
   EXPECT_FLOAT_EQ(Pos().buyPrice, 0.9f);
-  // The buy and then the fill were written.
-  EXPECT_EQ(desk.written.size(), 2u);
+  // The try, the buy and then the fill were written.
+  EXPECT_EQ(desk.written.size(), 3u);
+}
+
+// ---- A restart in the middle of the day ---------------------------------------------------------
+
+// Writes the trade files at every booking, as the main window does.
+class SavingDesk : public TradeDesk {
+ public:
+  SavingDesk(TradeFiles& files, TradeBook& book) : files_(files), book_(book) {}
+  void OpenPanel(const CHqSeries&, OrderSide, float, int) override {}
+  void TradeBooked() override {
+    std::string error;
+    EXPECT_TRUE(files_.Save(book_, nullptr, &error)) << error;
+  }
+
+ private:
+  TradeFiles& files_;
+  TradeBook& book_;
+};
+
+// One run of the client: the warrant's day, the book read from the files, the engine. A kill is
+// the end of a run without any further save; the next run reads the files again.
+struct ClientRun {
+  explicit ClientRun(const std::string& folder) : files(folder) {
+    auto table = std::make_unique<CHqData>();
+    table->SetDate("2009-03-05");
+    auto s = std::make_unique<CHqSeries>();
+    s->SetCode("sh580001");
+    s->kind = kKindWarrant;
+    s->name = "权证甲";
+    s->day = "2009-03-05";
+    s->updated = true;
+    warrant = table->AddSeries(std::move(s));
+    store.days.push_back(std::move(table));
+    store.dayOnShow = store.days.front().get();
+    files.LoadPositions(store, book);
+    files.LoadTrades(store, book);
+    engine.SetClock([this] { return now; });
+    host.strategy.fallBack = true;
+    host.strategy.fallBackPct = 5;
+  }
+  void Push(float price, int tradeSec, std::vector<WarningFiring> fired = {}) {
+    auto r = std::make_unique<CHqRecord>();
+    r->price = price;
+    r->tradeSec = static_cast<std::int16_t>(tradeSec);
+    warrant->records.push_back(std::move(r));
+    firings.list = std::move(fired);
+    for (WarningFiring& f : firings.list) f.warrant = warrant;
+    engine.ProcessBatch(*store.dayOnShow, {warrant});
+  }
+
+  TradeFiles files;
+  MarketStore store;
+  CHqSeries* warrant = nullptr;
+  TradeBook book;
+  FakeFirings firings;
+  FakeHost host;
+  SavingDesk desk{files, book};
+  std::int64_t now = 1236233700000;  // 2009-03-05 06:15 UTC, on the wall clock
+  AutoTrader engine{firings, book, desk, host};
+};
+
+WarningFiring Fired(const char* name, AutoTradeOrders orders) {
+  WarningFiring f;
+  f.name = name;
+  f.orders = orders;
+  return f;
+}
+
+TEST(AutoTraderRestartTest, ARestartDoesNotBuyAgainWhatWasJustTried) {
+  struct Case {
+    const char* what;
+    AutoTradeOrders orders;
+    OrderResult answer;
+  };
+  const Case cases[] = {
+      {"bought, spacing 60 s", BuyOrders(1000, 60), OrderResult::kDone},
+      {"the broker failed, spacing 60 s", BuyOrders(1000, 60), OrderResult::kFailed},
+      {"the broker failed, buys only without a position", BuyOrders(1000, 0), OrderResult::kFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    std::int64_t killedAt = 0;
+    {
+      ClientRun first(dir.Path());
+      first.host.entry.answer = {c.answer, "", c.answer == OrderResult::kDone};
+      first.Push(0.9f, 3000, {Fired("放量", c.orders)});
+      ASSERT_EQ(first.host.entry.asked.size(), 1u);
+      killedAt = first.now;
+    }
+    ClientRun second(dir.Path());
+    second.now = killedAt + 5000;
+    second.Push(0.9f, 3000, {Fired("放量", c.orders)});
+    EXPECT_TRUE(second.host.entry.asked.empty());
+    // The spacing still ends where it did.
+    second.now = killedAt + 61000;
+    second.Push(0.9f, 3060, {Fired("放量", c.orders)});
+    EXPECT_EQ(second.host.entry.asked.size(), c.orders.rebuySeconds > 0 ? 1u : c.answer == OrderResult::kDone ? 0u : 1u);
+  }
+}
+
+TEST(AutoTraderRestartTest, TheFallBackStopMeasuresFromTheHighSeenBeforeTheRestart) {
+  test::TempDir dir;
+  {
+    ClientRun first(dir.Path());
+    first.host.strategySell = true;
+    first.book.PositionOf("sh580001").Buy(0.5f, 1000, 100, "2009-03-05", false);
+    first.Push(0.6f, 3000);  // a new best rate of 20 %
+    EXPECT_FLOAT_EQ(first.book.PositionOf("sh580001").bestRate, 0.2f);
+    EXPECT_TRUE(first.host.entry.asked.empty());
+  }
+  ClientRun second(dir.Path());
+  second.host.strategySell = true;
+  ASSERT_NE(second.book.FindPosition("sh580001"), nullptr);
+  second.Push(0.56f, 3030);  // 12 %: 8 points below the high, beyond the 5 allowed
+  ASSERT_EQ(second.host.entry.asked.size(), 1u);
+  EXPECT_EQ(second.host.entry.asked[0].side, OrderSide::kSell);
+  EXPECT_EQ(second.book.TradesOf("2009-03-05").back().condition, "回调自动卖出");
+}
+
+TEST(AutoTraderRestartTest, AFailedSellStaysPausedOverARestart) {
+  test::TempDir dir;
+  AutoTradeOrders sell = SellOrders(100);
+  std::int64_t killedAt = 0;
+  {
+    ClientRun first(dir.Path());
+    first.book.PositionOf("sh580001").Buy(0.5f, 1000, 100, "2009-03-05", false);
+    first.host.entry.answer = {OrderResult::kFailed, "没有找到", false};
+    first.Push(0.6f, 3000, {Fired("出", sell)});
+    ASSERT_EQ(first.host.entry.asked.size(), 1u);
+    killedAt = first.now;
+  }
+  ClientRun second(dir.Path());
+  second.now = killedAt + 10000;
+  second.Push(0.6f, 3010, {Fired("出", sell)});
+  EXPECT_TRUE(second.host.entry.asked.empty());
+  second.now = killedAt + kFailedSellPauseMs + 1;
+  second.Push(0.6f, 3030, {Fired("出", sell)});
+  EXPECT_EQ(second.host.entry.asked.size(), 1u);
+}
+
+// What is remembered must mean the same after a restart: the engine's own clock is the wall clock.
+TEST(AutoTraderRestartTest, TheEngineRemembersOnTheWallClock) {
+  test::TempDir dir;
+  ClientRun run(dir.Path());
+  AutoTrader own{run.firings, run.book, run.desk, run.host};
+  const std::int64_t before = platform::EpochMs();
+  run.firings.list = {Fired("放量", BuyOrders(1000, 60))};
+  run.firings.list[0].warrant = run.warrant;
+  auto r = std::make_unique<CHqRecord>();
+  r->price = 0.9f;
+  r->tradeSec = 3000;
+  run.warrant->records.push_back(std::move(r));
+  own.ProcessBatch(*run.store.dayOnShow, {run.warrant});
+  ASSERT_EQ(run.host.entry.asked.size(), 1u);
+  EXPECT_GE(run.book.HoldingOf("sh580001").lastAutoBuyMs, before);
+  EXPECT_LE(run.book.HoldingOf("sh580001").lastAutoBuyMs, platform::EpochMs());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace kv {
 namespace {
 
@@ -156,6 +158,10 @@ TEST(PositionTest, PendingBuyFillsOnlyOnAQuoteAtOrBelowItsPriceAfterTheOpen) {
     EXPECT_FLOAT_EQ(p.buyPrice, c.filled ? c.quote : 0.900f) << c.what;
     EXPECT_EQ(p.buyTime, c.filled ? c.time : 10) << c.what;
   }
+  // A quote without a price fills nothing: a position bought at 0 could not be kept.
+  Position waiting = Make(kOrdered, 1000, 0.900f, 10);
+  EXPECT_FALSE(waiting.ConfirmFill(0.0f, 60, "2009-03-06"));
+  EXPECT_EQ(waiting.state, kOrdered);
   Position held = Make(kHeld, 1000, 0.900f);
   EXPECT_FALSE(held.ConfirmFill(0.800f, 60, "2009-03-06"));  // nothing pending
   EXPECT_FLOAT_EQ(held.buyPrice, 0.900f);
@@ -177,6 +183,17 @@ TEST(PositionTest, CorrectionAppliesToOpenPositionsAndStartsTheBestRateOver) {
   EXPECT_EQ(p.quantity, 2000);
   EXPECT_EQ(p.pending, 0);
   EXPECT_FALSE(p.strategy);
+
+  // Only prices the positions file takes back: three decimals from 0.001 up.
+  const struct {
+    float typed, taken;
+  } prices[] = {{0.0005f, 0.001f}, {0.0004f, 0.001f}, {-1.0f, 0.001f}, {0.5126f, 0.513f}, {1e9f, 99999.999f}};
+  for (const auto& c : prices) {
+    ASSERT_TRUE(p.Correct(c.typed, 1000, true, true)) << c.typed;
+    EXPECT_EQ(p.buyPrice, c.taken) << c.typed;
+  }
+  EXPECT_FALSE(p.Correct(std::nanf(""), 1000, true, true));
+  EXPECT_EQ(p.buyPrice, 99999.999f);
 
   Position none;
   EXPECT_FALSE(none.Correct(0.6f, 1000, true, true));
@@ -202,6 +219,24 @@ TEST(PositionTest, ProfitIsExactOnThousandths) {
     EXPECT_EQ(ProfitYuan(c.sell, c.buy, c.shares), c.profit) << c.sell << " " << c.buy;
     EXPECT_NEAR(ProfitRate(c.sell, c.buy), c.rate, 1e-6) << c.sell << " " << c.buy;
   }
+}
+
+TEST(PositionTest, TheRateIsSellOverBuyLessOneWheneverBothAreAtLeastAHundredThousandth) {
+  const struct {
+    float sell, buy;
+    double rate;
+  } cases[] = {
+      {0.530f, 0.512f, 0.03515625},  // three-decimal prices count as their exact decimals
+      {0.5f, 0.0005f, 999.0},        // a buy price below a thousandth
+      {0.0015f, 0.001f, 0.5},
+      {0.00002f, 0.00001f, 1.0},
+      {0.001f, 0.000009f, 0.0},      // below a hundred-thousandth: no rate
+      {0.000009f, 0.001f, 0.0},
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(ProfitRate(c.sell, c.buy), c.rate, std::abs(c.rate) * 1e-6 + 1e-9) << c.sell << " / " << c.buy;
+  // Exact for three-decimal prices: the float of the exact decimal quotient.
+  EXPECT_EQ(ProfitRate(0.530f, 0.512f), static_cast<float>(530.0 / 512.0 - 1.0));
 }
 
 TEST(PositionTest, HoldingTimeCountsTradingSecondsAcrossDays) {
