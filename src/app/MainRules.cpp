@@ -210,7 +210,7 @@ std::vector<MenuItem> SystemMenu(const MenuOffers& offers) {
     m.items = std::move(items);
     return m;
   };
-  // Grey: the main window has no line-drawing dialog and no trader window to open.
+  // Grey: the main window has no trader window to open.
   return {
       item(kCmdHelpPage, "使用说明(&F)", offers.helpPage),
       item(kCmdLogInAgain, "重新登陆(&L)"),
