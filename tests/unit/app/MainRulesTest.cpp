@@ -403,5 +403,32 @@ TEST(MainRules, ClicksOnTheChartAndTheBoardProposeTheirSide) {
   EXPECT_TRUE(BoardPickBuys(BookSideOfRow::kBid, true));
 }
 
+TEST(MainRules, TheTradePanelMovesWithTheUsersPicksOnly) {
+  using C = SelectionCause;
+  struct Case {
+    const char* what;
+    C cause;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"a click or key in the quote list", C::kListPick, true},
+      {"PgUp/PgDn, Home/End, Up/Down or the wheel over the main window", C::kRowKey, true},
+      {"PgUp/PgDn in the panel", C::kPanelStep, true},
+      {"the keyboard wizard", C::kWizard, true},
+      {"a click on a warning line", C::kWarningLine, true},
+      {"the newest warning located by itself or with its window", C::kNewestWarning, false},
+      {"the first row after a title click", C::kFirstRow, false},
+      {"the first row after an update, a new day", C::kUpdate, false},
+      {"the rows refreshed around the selection", C::kRefresh, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PanelMovesTo(c.cause, true, "sh580001", "sz031002"), c.moves) << c.what;
+    // A hidden panel has nothing to move; a panel on the picked warrant keeps what it shows.
+    EXPECT_FALSE(PanelMovesTo(c.cause, false, "sh580001", "sz031002")) << c.what;
+    EXPECT_FALSE(PanelMovesTo(c.cause, true, "sz031002", "sz031002")) << c.what;
+    EXPECT_FALSE(PanelMovesTo(c.cause, true, "sh580001", "")) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace kv
