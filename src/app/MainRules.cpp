@@ -184,7 +184,7 @@ std::vector<MenuItem> SystemMenu(const MenuOffers& offers) {
     m.items = std::move(items);
     return m;
   };
-  // Grey: the main window has no line-drawing dialog and no trader window to open.
+  // Grey: the main window has no trader window to open.
   return {
       item(kCmdHelpPage, "使用说明(&F)", offers.helpPage),
       item(kCmdLogInAgain, "重新登陆(&L)"),
@@ -193,7 +193,7 @@ std::vector<MenuItem> SystemMenu(const MenuOffers& offers) {
       item(kCmdWarnSettings, "预警设置F1&1"),
       item(kCmdTradeSettings, "交易设置F1&2"),
       separator,
-      sub("工具(&T)", {item(kCmdDrawLine, "画线&Z", false), separator, item(kCmdClearLines, "清除线&C", false)}),
+      sub("工具(&T)", {item(kCmdDrawLine, "画线&Z"), separator, item(kCmdClearLines, "清除线&C")}),
       sub("窗口(&W)",
           {item(kCmdQuotes, "行情&1"), item(kCmdWarnings, "预警&2"), item(kCmdDetails, "明细&3"),
            item(kCmdIndicators, "指标&6"), item(kCmdTrader, "操盘&8", false), separator,
@@ -206,6 +206,24 @@ std::vector<MenuItem> SystemMenu(const MenuOffers& offers) {
       separator,
       item(kCmdExit, "退出(&X)"),
   };
+}
+
+bool PanelMovesTo(SelectionCause cause, bool panelShown, const std::string& panelCode, const std::string& current) {
+  if (!panelShown || current.empty() || current == panelCode) return false;
+  switch (cause) {
+    case SelectionCause::kListPick:
+    case SelectionCause::kRowKey:
+    case SelectionCause::kPanelStep:
+    case SelectionCause::kWizard:
+    case SelectionCause::kWarningLine:
+      return true;
+    case SelectionCause::kNewestWarning:
+    case SelectionCause::kFirstRow:
+    case SelectionCause::kUpdate:
+    case SelectionCause::kRefresh:
+      return false;
+  }
+  return false;
 }
 
 TrayAction TrayActionOf(unsigned iconId, unsigned mouseMessage) {

@@ -1,7 +1,8 @@
 // The main window's rules that are not pixels: its choice boxes and how the function keys step
-// through them, its key map (whose quote list keys HqListModel.h defines), where the
-// chart and the side column go for each chart position, the switches it keeps for the chart, and
-// the text of the shortcut-key box. CMainDlg draws and forwards; these decide.
+// through them, its key map (whose quote list keys HqListModel.h defines), where the chart and the
+// side column go for each chart position, the switches it keeps for the chart, the text of the
+// shortcut-key box, and which changes of the current warrant the trade panel follows. CMainDlg
+// draws and forwards; these decide.
 #pragma once
 
 #include <functional>
@@ -183,6 +184,16 @@ inline bool ChartClickBuys(float price, float lastPrice, bool posts) {
 // A click on a board level: a sell level proposes a buy at its price, a buy level a sell; posting
 // turns both round.
 inline bool BoardPickBuys(BookSideOfRow side, bool posts) { return (side == BookSideOfRow::kAsk) != posts; }
+
+// ---- The trade panel and the current warrant ------------------------------------------------------
+
+// Whether a shown trade panel moves to the warrant that has just become current (its price and
+// quantity proposed anew): only when the user picked that warrant (in the quote list, by the keys
+// or the wheel of the main window or the panel, with the keyboard wizard, or by clicking a warning
+// line). The list relocating by itself (after an update or a title click, on a new day, a warning
+// located for the user) leaves the panel where it is, so the order it shows never changes under
+// the user; nor does a panel that already shows the warrant start anew.
+bool PanelMovesTo(SelectionCause cause, bool panelShown, const std::string& panelCode, const std::string& current);
 
 // ---- Tray icon ----------------------------------------------------------------------------------
 

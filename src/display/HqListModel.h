@@ -110,6 +110,22 @@ inline constexpr int kDockedWarnMinWidth = 135;
 inline constexpr int kDockedWarnMaxWidth = 196;
 HqListPlaces PlaceListAndWarnings(int clientWidth, bool docked, int paneWidth);
 
+// What made another warrant the selected one. The main window tells the user's picks from the
+// list's own relocations by it (the trade panel moves with the first only).
+enum class SelectionCause {
+  kListPick,       // a click, key or wheel turn in the quote list
+  kRowKey,         // PgUp, PgDn, Home, End, Up, Down or the wheel over the main window (PgUp and PgDn
+                   // in the quote list are handed on to it)
+  kPanelStep,      // PgUp or PgDn in the trade panel
+  kWizard,         // the keyboard wizard's choice
+  kWarningLine,    // a click on a line of the warning window
+  kNewestWarning,  // the newest warning line located: after a firing ("自动定位预警首行"), or with the
+                   // warning window brought up
+  kFirstRow,       // "自动定位行情首行": the first row after a click on a column title
+  kUpdate,         // the update cycle: the first row after an update, the warrant found again in a new day
+  kRefresh,        // the rows refreshed or re-sorted around the selection
+};
+
 class HqListModel {
  public:
   enum Column : int {

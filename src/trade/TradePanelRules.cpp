@@ -23,6 +23,15 @@ const std::array<float, kPanelLevels>& ShownLevels(OrderSide side, bool ownSide,
 // A level below the smallest price step is no price at all.
 bool Filled(float level) { return level >= kMinOrderPrice - kTiny; }
 
+// Where no price is given: the newest price one step beyond it, on the side that fills.
+float BeyondNewest(OrderSide side, float d) { return side == OrderSide::kBuy ? d + 0.01f : d - 0.01f; }
+
+// The panel shows, computes with and types three-decimal prices, never below 0.001.
+float TypedPrice(double price) {
+  const long long milli = std::llround(price * 1000.0);
+  return milli < 1 ? kMinOrderPrice : static_cast<float>(static_cast<double>(milli) / 1000.0);
+}
+
 }  // namespace
 
 std::vector<std::string> DefaultPriceItems(OrderSide side, bool ownSide) {
@@ -55,10 +64,18 @@ float ProposedPrice(OrderSide side, bool ownSide, int k, float d, const PanelBoo
     const float level = ShownLevels(side, ownSide, book)[static_cast<std::size_t>(k - 1)];
     price = Filled(level) ? level : 0.0f;
   }
-  if (price < kTiny) price = buying ? d + 0.01f : d - 0.01f;
-  // The panel shows and computes with the price it would type: three decimals.
-  const long long milli = std::llround(static_cast<double>(price) * 1000.0);
-  return milli < 1 ? kMinOrderPrice : static_cast<float>(static_cast<double>(milli) / 1000.0);
+  if (price < kTiny) price = BeyondNewest(side, d);
+  return TypedPrice(static_cast<double>(price));
+}
+
+float OrderPriceOf(OrderSide side, std::string_view text, float d) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  text = first == std::string_view::npos ? std::string_view()
+                                         : text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+  double typed = 0;
+  if (ParseReal(text, 0.0, kMaxOrderPrice, typed) && std::llround(typed * 1000.0) >= 1) return TypedPrice(typed);
+  if (d < kMinOrderPrice - kTiny) return 0.0f;
+  return TypedPrice(static_cast<double>(BeyondNewest(side, d)));
 }
 
 int ShareOfText(std::string_view text) { return DecimalPrefix(text); }
@@ -82,6 +99,11 @@ int ProposedQuantity(OrderSide side, int handedOver, double capital, int share, 
     }
   }
   return ClampQuantity(quantity / 100 * 100);
+}
+
+int MovedQuantity(OrderSide side, const Position* position) {
+  if (side != OrderSide::kSell || !position || !position->Open()) return 0;
+  return position->SellableQuantity() / kMinOrderQuantity * kMinOrderQuantity;
 }
 
 int StepQuantity(int quantity, int direction) {

@@ -39,6 +39,15 @@ int MatchDefaultPrice(OrderSide side, bool ownSide, float p, const PanelBook& bo
 // price; an empty level gives d +/- 0.01. Rounded to three decimals, never below 0.001.
 float ProposedPrice(OrderSide side, bool ownSide, int k, float d, const PanelBook& book);
 
+// The price an order from the panel goes in at, from the price box's text: the box when it holds
+// a price (a number of at least 0.001 and at most kMaxOrderPrice, blanks around it allowed, nothing
+// else); an empty, zero, negative or unreadable box is no price anyone meant, and the newest price
+// d +/- 0.01 goes in instead (buy +, sell -), as for an empty level. Three decimals, at least
+// 0.001; 0 when the box holds no price and there is no newest price either.
+inline constexpr double kMaxOrderPrice = 100000.0;
+float OrderPriceOf(OrderSide side, std::string_view text, float d);
+inline constexpr char kNoPriceText[] = "没有可用的交易价格，请输入交易价格！";
+
 // The share of the capital from the share list's text: "锁仓" (or any non-number) 0, "50%" 50.
 int ShareOfText(std::string_view text);
 // The label of the capital edit: "资金" when a share above 0 is chosen, else "股数".
@@ -49,6 +58,9 @@ const char* CapitalLabel(int share);
 // handed-over quantity proposes nothing. Cut to lots and clamped to 100 .. 999900.
 int ProposedQuantity(OrderSide side, int handedOver, double capital, int share, float price);
 int ClampQuantity(long long quantity);
+// The quantity handed over to a panel that moves to another warrant on its side: a sell proposes
+// that warrant's position (what of it can be sold, in whole lots), a buy none (the capital decides).
+int MovedQuantity(OrderSide side, const Position* position);
 
 // The Up/Down keys and spins: quantity +/-100 within the clamp; price +/-0.001, never below 0.001.
 int StepQuantity(int quantity, int direction);

@@ -4,8 +4,9 @@
 # top border changes its height and the new share is kept in ini\102.frm at exit; Left in browse
 # mode moves the cross-hair one record back (the quote list then shows that moment); a line drawn
 # with "画线" shows as a dotted yellow line and is kept in db\linelist.dat, "删线" takes it away
-# from both; F10 opens the warrant information window at the selected warrant; the quote board
-# and the deal list fill and change with the pushes.
+# from both, and the system menu's 工具 > 画线 and 清除线 do the same; F10 opens the warrant
+# information window at the selected warrant; the quote board and the deal list fill and change
+# with the pushes.
 # shellcheck shell=bash
 set -euo pipefail
 source "$KV_E2E_DIR/lib.sh"
@@ -150,15 +151,18 @@ wait_until 50 no_crosshair && echo "ok: a double click left browse mode" || fail
 shot line-0
 colours line-0 $((left + 2)) "$plot_top" $((right - left - 4)) $((plot_bottom - plot_top)) | grep -qx 255,255,0 &&
   fail "yellow in the main pane before a line is drawn"
+draw_line() {  # how the drawing mode was entered
+  xdotool mousemove $((cl + left + 100)) $((ct + plot_top + 30))
+  wait_until 50 readout_says 左键点击主图 || fail "no hint to click the line's start after $1"
+  xdotool mousedown 1
+  xdotool mousemove $((cl + left + 200)) $((ct + plot_top + 60))
+  xdotool mousemove $((cl + left + 300)) $((ct + plot_bottom - 30))
+  xdotool mouseup 1
+  away
+}
 drv click "$main" 1369 >/dev/null
 expect_eq "画线 pressed" 1 "$(drv get-check "$main" 1369)"
-xdotool mousemove $((cl + left + 100)) $((ct + plot_top + 30))
-wait_until 50 readout_says 左键点击主图 || fail "no hint to click the line's start"
-xdotool mousedown 1
-xdotool mousemove $((cl + left + 200)) $((ct + plot_top + 60))
-xdotool mousemove $((cl + left + 300)) $((ct + plot_bottom - 30))
-xdotool mouseup 1
-away
+draw_line 画线
 line_shown() { plot_has line-1 255,255,0; }
 wait_until 50 line_shown && echo "ok: the drawn line shows" || fail "no yellow line after drawing"
 expect_eq "画线 released after the line" 0 "$(drv get-check "$main" 1369)"
@@ -172,6 +176,43 @@ line_gone() { ! plot_has line-2 255,255,0; }
 wait_until 50 line_gone && echo "ok: 删线 removed the line" || fail "the line is still drawn after 删线"
 no_line_kept() { [ "$(line_records)" = 0 ]; }
 wait_until 50 no_line_kept || fail "db\\linelist.dat still holds a line after 删线"
+
+# The same from the system menu: 工具 > 画线&Z enters the drawing mode as the button 1369 does (and
+# presses it), 工具 > 清除线&C deletes the lines as the button 1377 does.
+system_menu=$(child "$main" 1370)
+menu_shown() { drv find '*' '#32768' 100 >/dev/null 2>&1; }
+tool_command() {  # key check: 工具 > the item of that key, until the check holds
+  local key=$1 bl bt br bb
+  shift
+  read -r bl bt br bb <<<"$(drv rect "$system_menu")"
+  xdotool mousemove --sync $(((bl + br) / 2)) $(((bt + bb) / 2)) click 1
+  wait_until 50 menu_shown || { fail "the system menu did not open"; return 1; }
+  # The menu may show before its loop reads the keyboard: the keys go again while it stays up.
+  local result=1
+  for _ in 1 2 3; do
+    xdotool key t "$key"
+    if wait_until 20 "$@"; then
+      result=0
+      break
+    fi
+    menu_shown || break
+  done
+  # A grey item leaves the menu up.
+  menu_shown && screenshot "tool-menu-$key" && xdotool key Escape Escape
+  away
+  return "$result"
+}
+line_mode_on() { [ "$(drv get-check "$main" 1369)" = 1 ]; }
+if tool_command z line_mode_on; then
+  echo "ok: 工具 > 画线 pressed 画线"
+  draw_line "工具 > 画线"
+  wait_until 50 line_shown && echo "ok: the line drawn from the menu shows" || fail "no yellow line after 工具 > 画线"
+  wait_until 50 line_kept || fail "db\\linelist.dat holds $(line_records) line records after drawing one from the menu"
+  tool_command c line_gone && echo "ok: 工具 > 清除线 removed the line" || fail "the line is still drawn after 工具 > 清除线"
+  wait_until 50 no_line_kept || fail "db\\linelist.dat still holds a line after 工具 > 清除线"
+else
+  fail "工具 > 画线 of the system menu did not enter the drawing mode"
+fi
 
 # ---- The quote board and the deal list -----------------------------------------------------------------
 # Taken from the X screen: under Wine the list box is not seen through the desktop's DC.

@@ -491,7 +491,7 @@ void CMainDlg::Apply(const CycleRequests& requests) {
         FillDayListControl();
         break;
       case WindowRequest::kSelectionChanged:
-        OnQuoteSelectionChanged();
+        OnQuoteSelectionChanged(SelectionCause::kUpdate);
         break;
       case WindowRequest::kRedrawQuoteList:
         if (quoteList_) quoteList_->RedrawList();
@@ -508,7 +508,7 @@ void CMainDlg::Apply(const CycleRequests& requests) {
       // Option 1296: the newest line is selected and its warrant located, without bringing this
       // window forward (the focus may be the broker's program's).
       case WindowRequest::kLocateFirstWarning:
-        if (warnWnd_) LocateWarning(warnWnd_->SelectNewest());
+        if (warnWnd_) LocateWarning(warnWnd_->SelectNewest(), SelectionCause::kNewestWarning);
         break;
       case WindowRequest::kRedrawChart:
         RedrawChart();
@@ -523,13 +523,15 @@ void CMainDlg::Apply(const CycleRequests& requests) {
   }
 }
 
-void CMainDlg::OnQuoteSelectionChanged() {
+void CMainDlg::OnQuoteSelectionChanged(SelectionCause cause) {
   SetItemText(IDC_MAIN_CODE, list_.CurrentCode());
   if (chart_) chart_->CancelLine();
   RedrawChart();
   RefreshSidePanel();
   RefreshTimeSales();
   InvalidateRect(Hwnd(), nullptr, FALSE);
+  if (panel_ && PanelMovesTo(cause, panel_->Shown(), panel_->Code(), list_.CurrentCode()))
+    panel_->MoveTo(list_.CurrentCode());
 }
 
 // A new trading day: the lines of the day before go with its quotes.
@@ -778,9 +780,9 @@ void CMainDlg::StepChoice(ChoiceKey k) {
   RedrawChart();
 }
 
-void CMainDlg::MoveRow(RowKey key) {
+void CMainDlg::MoveRow(RowKey key, SelectionCause cause) {
   const int row = RowAfterKey(key, list_.Selected(), list_.RowCount());
-  if (row >= 0 && quoteList_) quoteList_->SelectRow(row);
+  if (row >= 0 && quoteList_) quoteList_->SelectRow(row, cause);
 }
 
 // The keys the quote list hands on (PgUp, PgDn, F1, F2) act as in this window.
@@ -815,7 +817,8 @@ bool CMainDlg::PreTranslate(const MSG& msg) {
   if (panel_ && panel_->Owns(msg.hwnd)) return panel_->PreTranslate(msg);
   if (!Hwnd() || DialogOf(msg.hwnd) != Hwnd()) return false;
   if (msg.message == WM_MOUSEWHEEL) {
-    if (const std::optional<RowKey> key = RowKeyOfWheel(GET_WHEEL_DELTA_WPARAM(msg.wParam))) MoveRow(*key);
+    if (const std::optional<RowKey> key = RowKeyOfWheel(GET_WHEEL_DELTA_WPARAM(msg.wParam)))
+      MoveRow(*key, SelectionCause::kRowKey);
     return true;
   }
   if (msg.message == WM_CHAR) {
@@ -856,7 +859,7 @@ bool CMainDlg::RunKey(const KeyBinding& key) {
       StepChoice(key.choice);
       return true;
     case MainKeyAction::kMoveRow:
-      MoveRow(key.row);
+      MoveRow(key.row, SelectionCause::kRowKey);
       return true;
     case MainKeyAction::kWizardTake:
       TakeWizardSelection();
@@ -977,15 +980,15 @@ void CMainDlg::FollowWarningLines() {
   if (warnWnd_) warnWnd_->LinesAdded();
 }
 
-void CMainDlg::LocateWarning(const WarnLines::Target& target) {
+void CMainDlg::LocateWarning(const WarnLines::Target& target, SelectionCause cause) {
   const int row = list_.RowOfWarning(target.code, target.name);
-  if (row >= 0 && quoteList_) quoteList_->SelectRow(row);
+  if (row >= 0 && quoteList_) quoteList_->SelectRow(row, cause);
 }
 
 void CMainDlg::OnWarnLineChosen(const WarnLines::Target& target) {
   if (IsIconic(Hwnd())) ShowWindow(Hwnd(), SW_RESTORE);
   SetForegroundWindow(Hwnd());
-  LocateWarning(target);
+  LocateWarning(target, SelectionCause::kWarningLine);
 }
 
 void CMainDlg::ShowWarningWindow() {
@@ -995,7 +998,7 @@ void CMainDlg::ShowWarningWindow() {
   } else {
     warnWnd_->ShowAndRestore();
   }
-  LocateWarning(warnWnd_->SelectNewest());
+  LocateWarning(warnWnd_->SelectNewest(), SelectionCause::kNewestWarning);
 }
 
 void CMainDlg::OnWarnWindowOptions() {
@@ -1149,7 +1152,7 @@ void CMainDlg::LocateWarrant(const std::string& code) {
   for (int i = 0; i < list_.RowCount(); ++i) {
     const WarrantInfo* w = list_.Row(i).warrant;
     if (w && w->code == code) {
-      if (quoteList_) quoteList_->SelectRow(i);
+      if (quoteList_) quoteList_->SelectRow(i, SelectionCause::kWizard);
       return;
     }
   }
@@ -1270,19 +1273,10 @@ void CMainDlg::ShowDeals() {
   dialog.DoModal();
 }
 
-// A shown panel keeps its warrant while the quote list's selection follows the quotes; only its
-// own Page Up / Page Down move it on. The move asks anew for the panel's side, so that a sell
-// proposes the next warrant's own position, not the one before.
+// The panel's own Page Up / Page Down: the previous or next warrant of the quote list, which the
+// panel moves to as to any warrant the user picks (OnQuoteSelectionChanged).
 void CMainDlg::PanelStep(UINT vk) {
-  RunKey(MainKeyOf(static_cast<int>(vk), kModNone));
-  const CHqSeries* warrant = FindWarrant(list_.CurrentCode());
-  if (!warrant || !panel_ || !panel_->Shown()) return;
-  TradeRequest request;
-  request.warrant = warrant;
-  request.side = panel_->Side();
-  request.direct = false;
-  request.automatic = false;
-  RequestTrade(request, trades_, Entry(), *this);
+  MoveRow(vk == VK_PRIOR ? RowKey::kPageUp : RowKey::kPageDown, SelectionCause::kPanelStep);
 }
 
 void CMainDlg::PanelSettings() { PostMessageA(Hwnd(), WM_COMMAND, kCmdTradeSettings, 0); }

@@ -89,7 +89,7 @@ class CMainDlg : public CSkinDialog,
   // HqListHost (and the MainWindow of TradePanelHost and WarnWndHost). The quote list's buy and sell are F1 and F2; its
   // buy-point commands sell at once, correct or clear the position of the current warrant.
   HWND MainWindow() const override { return Hwnd(); }
-  void OnQuoteSelectionChanged() override;
+  void OnQuoteSelectionChanged(SelectionCause cause) override;
   void OnQuoteListKey(UINT vk) override;
   void OnQuoteBuy() override { OneKey(OrderSide::kBuy); }
   void OnQuoteSell() override { OneKey(OrderSide::kSell); }
@@ -155,7 +155,7 @@ class CMainDlg : public CSkinDialog,
   void LayOut();
   bool RunKey(const KeyBinding& key);
   void StepChoice(ChoiceKey key);
-  void MoveRow(RowKey key);
+  void MoveRow(RowKey key, SelectionCause cause);
   void ToggleSwitch(int id);
   // Check box 1269 and its menu item: off at once with a notice, on only after the user agreed.
   void ToggleAutoTrading();
@@ -198,7 +198,7 @@ class CMainDlg : public CSkinDialog,
   bool WizardShown() const { return wizard_ && wizard_->IsShown(); }
   void OnWizardChar(char ch);
   void TakeWizardSelection();
-  void LocateWarrant(const std::string& code);
+  void LocateWarrant(const std::string& code);  // the keyboard wizard's choice
 
   // The chart: its options copied from the controls, its saved settings, a redraw.
   void ApplyChartOptions();
@@ -222,7 +222,7 @@ class CMainDlg : public CSkinDialog,
   void LoadWarnings();
   void SaveWarningLines();
   void FollowWarningLines();
-  void LocateWarning(const WarnLines::Target& target);
+  void LocateWarning(const WarnLines::Target& target, SelectionCause cause);
   void RunWarnSettings();
   void TickWarnings();
   void LoadTrayIcons();

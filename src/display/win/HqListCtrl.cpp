@@ -46,16 +46,16 @@ void CHqListCtrl::Refresh(bool selectFirst) {
   AfterModelChange(changed, selectFirst);
 }
 
-void CHqListCtrl::Select(int row) {
+void CHqListCtrl::Select(int row, SelectionCause cause) {
   const bool changed = model_.SelectRow(row);
-  AfterModelChange(changed, true);
+  AfterModelChange(changed, true, cause);
 }
 
 // The update cycle refreshes the model itself: the control catches up with its rows, sort and
 // selection (the cycle tells the main window of a new selection on its own).
 void CHqListCtrl::Redraw() { AfterModelChange(false, false); }
 
-void CHqListCtrl::AfterModelChange(bool selectionChanged, bool show) {
+void CHqListCtrl::AfterModelChange(bool selectionChanged, bool show, SelectionCause cause) {
   if (!Hwnd()) return;
   SetSortState(model_.SortColumn(), model_.Descending());
   const bool grown = ItemCount() != model_.RowCount();
@@ -63,7 +63,7 @@ void CHqListCtrl::AfterModelChange(bool selectionChanged, bool show) {
   SyncSelection(show);
   // Rows only move in place; when the count changed, the area below the rows changes too.
   InvalidateRect(Hwnd(), nullptr, grown ? TRUE : FALSE);
-  if (selectionChanged) host_.OnQuoteSelectionChanged();
+  if (selectionChanged) host_.OnQuoteSelectionChanged(cause);
 }
 
 void CHqListCtrl::SyncSelection(bool show) {
@@ -87,7 +87,7 @@ bool CHqListCtrl::OnNotify(const NMHDR& nm, LRESULT& result) {
       const auto& lv = reinterpret_cast<const NMLISTVIEW&>(nm);
       if (syncing_ || lv.iItem < 0 || !(lv.uChanged & LVIF_STATE)) return false;
       if ((lv.uNewState & LVIS_SELECTED) && !(lv.uOldState & LVIS_SELECTED) && model_.SelectRow(lv.iItem))
-        host_.OnQuoteSelectionChanged();
+        host_.OnQuoteSelectionChanged(SelectionCause::kListPick);
       return false;
     }
     case LVN_ODFINDITEMA:
@@ -102,7 +102,7 @@ bool CHqListCtrl::OnNotify(const NMHDR& nm, LRESULT& result) {
 void CHqListCtrl::ClickColumn(int column) {
   const bool changed = model_.ClickColumn(column);
   const bool first = model_.options.followFirstRow && column >= HqListModel::kColPrice;
-  AfterModelChange(changed, first);
+  AfterModelChange(changed, first, first ? SelectionCause::kFirstRow : SelectionCause::kRefresh);
 }
 
 bool CHqListCtrl::SelectedHasBuyPoint() const { return model_.SelectedHasBuyPoint(); }
@@ -222,7 +222,7 @@ void CHqListCtrl::OnWheel(int delta) {
   const std::optional<RowKey> key = RowKeyOfWheel(delta);
   if (!key) return;
   const int row = RowAfterKey(*key, model_.Selected(), model_.RowCount());
-  if (row >= 0) Select(row);
+  if (row >= 0) Select(row, SelectionCause::kListPick);
 }
 
 void CHqListCtrl::OnLeftClick(POINT pt) {

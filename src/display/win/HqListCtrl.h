@@ -42,8 +42,8 @@ class CHqListCtrl : public CComboListCtrl {
   // changed selection.
   void Refresh(bool selectFirst);
   // model.SelectRow with the item shown selected and scrolled into view; the host hears of a
-  // change.
-  void Select(int row);
+  // change, with its cause.
+  void Select(int row, SelectionCause cause);
   // Catches up with a model the update cycle has refreshed (rows, sort, selection) and repaints.
   void Redraw();
 
@@ -63,8 +63,8 @@ class CHqListCtrl : public CComboListCtrl {
 
  private:
   // After the model changed: count, selection (scrolled to with show), sort display, repaint, and
-  // the host told when the selected warrant changed.
-  void AfterModelChange(bool selectionChanged, bool show);
+  // the host told when the selected warrant changed, and why.
+  void AfterModelChange(bool selectionChanged, bool show, SelectionCause cause = SelectionCause::kRefresh);
   void SyncSelection(bool show);
   void OnLeftClick(POINT pt);
   void OnKey(UINT vk);

@@ -102,7 +102,7 @@ void CHqListDlg::OnCancel() {
 
 void CHqListDlg::RefreshRows(bool selectFirst) { list_.Refresh(selectFirst); }
 
-void CHqListDlg::SelectRow(int index) { list_.Select(index); }
+void CHqListDlg::SelectRow(int index, SelectionCause cause) { list_.Select(index, cause); }
 
 void CHqListDlg::RedrawList() { list_.Redraw(); }
 

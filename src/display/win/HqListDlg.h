@@ -17,7 +17,8 @@ class HqListHost {  // the main window as the quote list window sees it
  public:
   virtual ~HqListHost() = default;
   virtual HWND MainWindow() const = 0;
-  virtual void OnQuoteSelectionChanged() = 0;   // model's selected warrant changed: code into 1202, redraws
+  // The model's selected warrant changed: code into 1202, redraws; the cause tells a pick of the user's.
+  virtual void OnQuoteSelectionChanged(SelectionCause cause) = 0;
   virtual void OnQuoteListKey(UINT vk) = 0;     // PgUp, PgDn, F1, F2 forwarded
   virtual void OnQuoteBuy() = 0;                // menu 75 (main's button 1216)
   virtual void OnQuoteSell() = 0;               // menu 76 without a buy point (main's 1217)
@@ -40,7 +41,8 @@ class CHqListDlg : public CSkinDialog {
   // (Create() from CSkinDialog makes it hidden; OnInitDialog loads the form and applies it.)
 
   void RefreshRows(bool selectFirst);  // model.RefreshRows + item count + repaint; host told when changed
-  void SelectRow(int index);           // model.SelectRow + item shown selected/visible; host told when changed
+  // model.SelectRow + item shown selected/visible; host told when changed, with the cause.
+  void SelectRow(int index, SelectionCause cause);
   void RedrawList();
   void RepaintHeaders();               // top 48 px
   void ShowNoActivate();               // SW_SHOWNOACTIVATE

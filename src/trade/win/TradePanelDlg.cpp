@@ -179,6 +179,11 @@ void CTradePanelDlg::SetWarrant(const std::string& code) {
   ApplyFace();
 }
 
+void CTradePanelDlg::MoveTo(const std::string& code) {
+  handedOver_ = MovedQuantity(side_, host_.Book().FindPosition(code));
+  SetWarrant(code);
+}
+
 void CTradePanelDlg::ApplyFace() {
   const bool buying = side_ == OrderSide::kBuy;
   const CHqSeries* w = host_.FindWarrant(code_);
@@ -204,6 +209,15 @@ void CTradePanelDlg::ApplyFace() {
 
 // ---- Proposals ----------------------------------------------------------------------------------
 
+namespace {
+
+float NewestPrice(const CHqSeries* warrant) {
+  const CHqRecord* r = warrant ? warrant->LastRecord() : nullptr;
+  return r ? r->price : 0.0f;
+}
+
+}  // namespace
+
 int CTradePanelDlg::DefaultPriceList() const {
   return side_ == OrderSide::kBuy ? IDC_TP_BUY_DEFAULT : IDC_TP_SELL_DEFAULT;
 }
@@ -221,9 +235,7 @@ PanelBook CTradePanelDlg::BookOf(const CHqSeries& warrant) const {
 
 void CTradePanelDlg::ComputePrice() {
   const CHqSeries* w = host_.FindWarrant(code_);
-  const CHqRecord* r = w ? w->LastRecord() : nullptr;
-  const float newest = r ? r->price : 0.0f;
-  price_ = ProposedPrice(side_, GetCheck(IDC_TP_OWN_SIDE) != 0, GetComboSel(DefaultPriceList()), newest,
+  price_ = ProposedPrice(side_, GetCheck(IDC_TP_OWN_SIDE) != 0, GetComboSel(DefaultPriceList()), NewestPrice(w),
                          w ? BookOf(*w) : PanelBook{});
   filling_ = true;
   SetItemText(IDC_TP_PRICE, PriceText(price_));
@@ -281,8 +293,20 @@ void CTradePanelDlg::EnableStrategyValues() {
 
 void CTradePanelDlg::Hide() { ShowWindow(Hwnd(), SW_HIDE); }
 
+// What the price box says, or the newest price a step beyond when it says no price.
+float CTradePanelDlg::OrderPrice(const CHqSeries* warrant) const {
+  return OrderPriceOf(side_, GetItemText(IDC_TP_PRICE), NewestPrice(warrant));
+}
+
 void CTradePanelDlg::Confirm() {
   const CHqSeries* warrant = host_.FindWarrant(code_);
+  const float price = OrderPrice(warrant);
+  if (warrant && !(price > 0)) {
+    // Neither the box nor the quotes give a price: the panel stays for one to be typed.
+    MessageBoxA(Hwnd(), kNoPriceText, kMessageCaption, MB_OK | MB_ICONWARNING);
+    SetFocus(Item(IDC_TP_PRICE));
+    return;
+  }
   Hide();
   HWND main = host_.MainWindow();
   if (!warrant) {
@@ -293,7 +317,7 @@ void CTradePanelDlg::Confirm() {
   order.side = side_;
   order.automatic = false;
   order.warrant = warrant;
-  order.priceText = OrderPriceText(static_cast<float>(RealPrefix(GetItemText(IDC_TP_PRICE))));
+  order.priceText = OrderPriceText(price);
   order.quantityText = std::to_string(std::max(0, DecimalPrefix(GetItemText(IDC_TP_QUANTITY))));
   order.enter = true;
   // A failure is said by the host's order entry, once, with the question about the trade settings
@@ -303,21 +327,23 @@ void CTradePanelDlg::Confirm() {
   if (outcome.book) host_.PanelTraded();
 }
 
-// The record-only button: "补" books a buy as held without typing anything, "清" clears the
-// position. Nothing is booked while no broker program is set; the host's order entry says why.
+// The record-only button: "补" books a buy as held without typing anything (at the price an order
+// would go in at; with no price at all nothing is booked), "清" clears the position. Nothing is
+// booked while no broker program is set; the host's order entry says why.
 void CTradePanelDlg::Record() {
   const CHqSeries* warrant = host_.FindWarrant(code_);
   Hide();
   if (warrant) {
-    if (side_ == OrderSide::kBuy) {
+    const float price = OrderPrice(warrant);
+    if (side_ == OrderSide::kBuy && price > 0) {
       OrderRequest order;
       order.side = OrderSide::kBuy;
       order.warrant = warrant;
-      order.priceText = OrderPriceText(static_cast<float>(RealPrefix(GetItemText(IDC_TP_PRICE))));
+      order.priceText = OrderPriceText(price);
       order.quantityText = std::to_string(std::max(0, DecimalPrefix(GetItemText(IDC_TP_QUANTITY))));
       order.enter = false;
       EnterOrder(host_.Entry(), host_.Book(), order);
-    } else {
+    } else if (side_ == OrderSide::kSell) {
       host_.Book().PositionOf(warrant->code).Clear();
     }
   }

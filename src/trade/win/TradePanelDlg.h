@@ -51,8 +51,12 @@ class CTradePanelDlg : public CSkinDialog {
   // Shows the panel for a side and warrant; a price above 0 selects the default-price level it
   // matches, a quantity above 0 is proposed as it is.
   void Open(OrderSide side, const std::string& code, float price, int quantity);
-  // The warrant changed (Page Up / Page Down): code, price, quantity and amount anew.
+  // Code, price, quantity and amount anew for a warrant.
   void SetWarrant(const std::string& code);
+  // The user picked another warrant while the panel is shown: the panel moves to it on its side,
+  // its price and quantity proposed anew (a sell proposes that warrant's position), and leaves the
+  // focus where it is, so the keys go on acting where the user pressed them.
+  void MoveTo(const std::string& code);
   // The quotes moved: a shown panel whose price follows them proposes its price anew.
   void RefreshPrice();
   // The confirm of the shown face (button 1, Enter, F1 on the buy face, F2 on the sell face).
@@ -93,6 +97,7 @@ class CTradePanelDlg : public CSkinDialog {
   void Record();
   void Hide();
   int DefaultPriceList() const;
+  float OrderPrice(const CHqSeries* warrant) const;
   PanelBook BookOf(const CHqSeries& warrant) const;
 
   TradePanelHost& host_;

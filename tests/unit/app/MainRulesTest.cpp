@@ -165,8 +165,8 @@ TEST(MainRules, TheSystemMenuOffersWhatTheHandshakeNamed) {
       "使用说明(&F) 32779",     "重新登陆(&L) 32840",  "-",
       "热键设置(&S) 32785",      "预警设置F1&1 32822", "交易设置F1&2 32825",
       "-",
-      "工具(&T) {",             "  画线&Z 32846 grey",  "  -",
-      "  清除线&C 32847 grey",  "}",
+      "工具(&T) {",             "  画线&Z 32846",       "  -",
+      "  清除线&C 32847",       "}",
       "窗口(&W) {",             "  行情&1 32818",       "  预警&2 32843",
       "  明细&3 32844",         "  指标&6 32845",       "  操盘&8 32782 grey",
       "  -",                    "  升级历史(&U) 32778", "}",
@@ -371,6 +371,33 @@ TEST(MainRules, ClicksOnTheChartAndTheBoardProposeTheirSide) {
   EXPECT_FALSE(BoardPickBuys(BookSideOfRow::kBid, false));
   EXPECT_FALSE(BoardPickBuys(BookSideOfRow::kAsk, true));
   EXPECT_TRUE(BoardPickBuys(BookSideOfRow::kBid, true));
+}
+
+TEST(MainRules, TheTradePanelMovesWithTheUsersPicksOnly) {
+  using C = SelectionCause;
+  struct Case {
+    const char* what;
+    C cause;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"a click or key in the quote list", C::kListPick, true},
+      {"PgUp/PgDn, Home/End, Up/Down or the wheel over the main window", C::kRowKey, true},
+      {"PgUp/PgDn in the panel", C::kPanelStep, true},
+      {"the keyboard wizard", C::kWizard, true},
+      {"a click on a warning line", C::kWarningLine, true},
+      {"the newest warning located by itself or with its window", C::kNewestWarning, false},
+      {"the first row after a title click", C::kFirstRow, false},
+      {"the first row after an update, a new day", C::kUpdate, false},
+      {"the rows refreshed around the selection", C::kRefresh, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PanelMovesTo(c.cause, true, "sh580001", "sz031002"), c.moves) << c.what;
+    // A hidden panel has nothing to move; a panel on the picked warrant keeps what it shows.
+    EXPECT_FALSE(PanelMovesTo(c.cause, false, "sh580001", "sz031002")) << c.what;
+    EXPECT_FALSE(PanelMovesTo(c.cause, true, "sz031002", "sz031002")) << c.what;
+    EXPECT_FALSE(PanelMovesTo(c.cause, true, "sh580001", "")) << c.what;
+  }
 }
 
 }  // namespace

@@ -26,13 +26,13 @@ using test::QuoteMarket;
 class FakeHost : public HqListHost {
  public:
   HWND MainWindow() const override { return nullptr; }
-  void OnQuoteSelectionChanged() override { ++selectionChanges; }
+  void OnQuoteSelectionChanged(SelectionCause cause) override { causes.push_back(cause); }
   void OnQuoteListKey(UINT vk) override { keys.push_back(vk); }
   void OnQuoteBuy() override { ++buys; }
   void OnQuoteSell() override { ++sells; }
   void OnQuoteChartCommand(int command) override { chartCommands.push_back(command); }
 
-  int selectionChanges = 0;
+  std::vector<SelectionCause> causes;  // one per change of the selected warrant
   std::vector<UINT> keys;
   int buys = 0;
   int sells = 0;
@@ -155,8 +155,8 @@ TEST_F(HqListDlgTest, RowsSortByTitleClicksAndTheFormKeepsSortAndTicks) {
   EXPECT_EQ(model_->Row(0).warrant->code, "sz031002");  // -3% first
 
   // A click in the tick column of the selected row unticks it; elsewhere in the row it does not.
-  dlg_->SelectRow(1);
-  EXPECT_EQ(host_.selectionChanges, 1);
+  dlg_->SelectRow(1, SelectionCause::kWizard);
+  EXPECT_EQ(host_.causes, std::vector<SelectionCause>{SelectionCause::kWizard});
   EXPECT_EQ(ListView_GetNextItem(List(), -1, LVNI_SELECTED), 1);
   const std::string code = model_->Row(1).warrant->code;
   ASSERT_TRUE(ListView_GetItemRect(List(), 1, &row, LVIR_BOUNDS));
@@ -222,7 +222,7 @@ TEST_F(HqListDlgTest, TheColumnDialogHidesAColumnAndKeepsTheChoice) {
 
 TEST_F(HqListDlgTest, KeysWheelAndMenuCommands) {
   Open();
-  dlg_->SelectRow(0);
+  dlg_->SelectRow(0, SelectionCause::kRowKey);
   SetFocus(List());
   for (UINT vk : {VK_PRIOR, VK_NEXT, VK_F1, VK_F2, VK_RETURN}) SendMessageA(List(), WM_KEYDOWN, vk, 0);
   EXPECT_EQ(host_.keys, (std::vector<UINT>{VK_PRIOR, VK_NEXT, VK_F1, VK_F2}));
@@ -235,6 +235,22 @@ TEST_F(HqListDlgTest, KeysWheelAndMenuCommands) {
   SendMessageA(List(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
   EXPECT_EQ(model_->Selected(), 0);
   EXPECT_EQ(ListView_GetNextItem(List(), -1, LVNI_SELECTED), 0);
+
+  // Each change says what made it: the wheel and a click on a row are the user's picks; the first
+  // row that "自动定位行情首行" selects after a title click is not.
+  using C = SelectionCause;
+  EXPECT_EQ(host_.causes, (std::vector<C>{C::kRowKey, C::kListPick, C::kListPick}));
+  RECT row{};
+  ASSERT_TRUE(ListView_GetItemRect(List(), 2, &row, LVIR_BOUNDS));
+  Click(List(), row.left + 60, (row.top + row.bottom) / 2);
+  ASSERT_TRUE(PumpUntil([&] { return model_->Selected() == 2; }));
+  EXPECT_EQ(host_.causes.back(), C::kListPick);
+  model_->options.followFirstRow = true;
+  ClickTitle(HqListModel::kColChange);  // descending: sh580001 (+5 %) first, sz031002 was selected
+  ASSERT_TRUE(PumpUntil([&] { return model_->SortColumn() == HqListModel::kColChange; }));
+  EXPECT_EQ(model_->SelectedRow()->warrant->code, "sh580001");
+  EXPECT_EQ(host_.causes.back(), C::kFirstRow);
+  model_->options.followFirstRow = false;
 
   // Sell without a buy point is the main window's; with one it is the chart's.
   CHqListCtrl& list = dlg_->List();
@@ -294,7 +310,7 @@ TEST_F(HqListDlgTest, ShowsForAScreenshot) {
   dlg_->RefreshRows(false);
   model_->SetWatched(5, false);
   dlg_->RefreshRows(false);
-  dlg_->SelectRow(1);
+  dlg_->SelectRow(1, SelectionCause::kRowKey);
   SetWindowPos(dlg_->Hwnd(), nullptr, 40, 40, 600, 300, SWP_NOZORDER);
   dlg_->RepaintHeaders();
   PumpUntil([] { return false; }, 500);

@@ -71,8 +71,12 @@ TEST(FileCommitTest, AStartFinishesACommitThatAKillCutShort) {
       test::WriteBytes(dir.File("t.kvcommit"), "kvcommit 1\nfile\t" + nameA + "\ta.dat\nfile\t" + nameB +
                                                    "\tb.dat\nlog\torders.log\tbooked 1\n" + c.markTail);
     }
-    if (c.renamed >= 1) ASSERT_TRUE(platform::RenameOver(tempA, dir.File("a.dat")));
-    if (c.renamed >= 2) ASSERT_TRUE(platform::RenameOver(tempB, dir.File("b.dat")));
+    if (c.renamed >= 1) {
+      ASSERT_TRUE(platform::RenameOver(tempA, dir.File("a.dat")));
+    }
+    if (c.renamed >= 2) {
+      ASSERT_TRUE(platform::RenameOver(tempB, dir.File("b.dat")));
+    }
     if (c.logged) test::WriteBytes(dir.File("orders.log"), "order\r\nbooked 1\r\n");
 
     EXPECT_TRUE(FinishCommits(dir.Path()));
@@ -82,8 +86,11 @@ TEST(FileCommitTest, AStartFinishesACommitThatAKillCutShort) {
     EXPECT_EQ(test::ReadBytes(dir.File("b.dat")), b);
     EXPECT_EQ(test::ReadBytes(dir.File("orders.log")), c.newFiles ? "order\r\nbooked 1\r\n" : "order\r\n");
     // What is left are temporaries only, for the removal that follows.
-    for (const std::string& name : Names(dir.Path()))
-      if (name != "a.dat" && name != "b.dat" && name != "orders.log") EXPECT_TRUE(platform::IsAtomicTempName(name)) << name;
+    for (const std::string& name : Names(dir.Path())) {
+      if (name != "a.dat" && name != "b.dat" && name != "orders.log") {
+        EXPECT_TRUE(platform::IsAtomicTempName(name)) << name;
+      }
+    }
   }
 }
 

@@ -61,6 +61,41 @@ TEST(TradePanelRulesTest, ProposedPriceFromTheChosenLevel) {
   EXPECT_EQ(ProposedPrice(kSell, false, 0, 0.870f, book), 0.853f);
 }
 
+TEST(TradePanelRulesTest, AnOrderGoesInAtTheBoxPriceOrBeyondTheNewestNeverAtACleared) {
+  struct Case {
+    const char* what;
+    OrderSide side;
+    const char* box;
+    float d;
+    const char* text;  // what is typed; "" for no order
+  };
+  const Case cases[] = {
+      {"the box's price", kBuy, "0.873", 0.870f, "0.873"},
+      {"blanks around it", kSell, " 0.868\t", 0.870f, "0.868"},
+      {"more decimals than typed", kBuy, "0.8734", 0.870f, "0.873"},
+      {"the smallest price", kSell, "0.001", 0.870f, "0.001"},
+      {"cleared, buying", kBuy, "", 0.870f, "0.880"},
+      {"cleared, selling", kSell, "", 0.870f, "0.860"},
+      {"blanks only", kSell, "   ", 0.500f, "0.490"},
+      {"zero", kBuy, "0", 0.500f, "0.510"},
+      {"zero with decimals", kSell, "0.000", 0.500f, "0.490"},
+      {"below the smallest step", kSell, "0.0004", 0.500f, "0.490"},
+      {"negative", kBuy, "-0.5", 0.870f, "0.880"},
+      {"a sign is no price", kSell, "-", 0.870f, "0.860"},
+      {"letters", kSell, "abc", 0.870f, "0.860"},
+      {"a number with a tail", kBuy, "0.87x", 0.870f, "0.880"},
+      {"a point only", kBuy, ".", 0.870f, "0.880"},
+      {"beyond any price", kBuy, "1e9", 0.870f, "0.880"},
+      {"cleared near the floor: the floor", kSell, "", 0.005f, "0.001"},
+      {"cleared without a newest price: none", kBuy, "", 0.0f, ""},
+      {"a price needs no newest price", kBuy, "0.873", 0.0f, "0.873"},
+  };
+  for (const Case& c : cases) {
+    const float price = OrderPriceOf(c.side, c.box, c.d);
+    EXPECT_EQ(price > 0 ? PriceText(price) : std::string(), c.text) << c.what;
+  }
+}
+
 TEST(TradePanelRulesTest, AHandedOverPriceSelectsTheLevelTheListShows) {
   const PanelBook book = Book();
   struct Case {
@@ -114,6 +149,18 @@ TEST(TradePanelRulesTest, ProposedQuantityFromCapitalShareOrHandedOver) {
   for (const Case& c : cases)
     EXPECT_EQ(ProposedQuantity(c.side, c.handed, c.capital, ShareOfText(c.share), c.price), c.quantity) << c.what;
   EXPECT_STREQ(CapitalLabel(ShareOfText("50%")), "资金");
+
+  // A panel moving to another warrant: a sell hands over that warrant's position in whole lots.
+  Position held;
+  held.state = PositionState::kHeld;
+  held.quantity = 2550;
+  EXPECT_EQ(MovedQuantity(kSell, &held), 2500);
+  EXPECT_EQ(MovedQuantity(kBuy, &held), 0);
+  held.pending = 1000;  // what is filled is sold
+  EXPECT_EQ(MovedQuantity(kSell, &held), 1500);
+  EXPECT_EQ(MovedQuantity(kSell, nullptr), 0);
+  const Position none;
+  EXPECT_EQ(MovedQuantity(kSell, &none), 0);
   EXPECT_STREQ(CapitalLabel(ShareOfText("锁仓")), "股数");
 }
 

@@ -30,7 +30,8 @@ class FakeHost : public TradePanelHost {
   OrderEntry& Entry() override { return entry; }
   TradeBook& Book() override { return book; }
   const CHqSeries* FindWarrant(const std::string& code) const override {
-    return code == warrant->code ? warrant : nullptr;
+    if (code == warrant->code) return warrant;
+    return other && code == other->code ? other : nullptr;
   }
   void PanelStep(UINT vk) override { steps.push_back(vk); }
   void PanelAsk(OrderSide side) override { asked.push_back(side); }
@@ -38,6 +39,7 @@ class FakeHost : public TradePanelHost {
   void PanelSettings() override { ++settings; }
 
   const CHqSeries* warrant = nullptr;
+  const CHqSeries* other = nullptr;
   FakeEntry entry;
   TradeBook book;
   std::vector<UINT> steps;
@@ -175,6 +177,44 @@ TEST_F(TradePanelDlgTest, PriceFollowsTheQuotesWhileShownAndTicked) {
   EXPECT_EQ(Text(IDC_TP_PRICE), "0.918");
 }
 
+TEST_F(TradePanelDlgTest, MovingToAnotherWarrantProposesItsPriceAndQuantityAnewAndKeepsTheFocus) {
+  CHqSeries other;
+  other.SetCode("sz031002");
+  other.name = "权证乙";
+  other.day = warrant_.day;
+  auto r = std::make_unique<CHqRecord>();
+  r->price = 2.000f;
+  other.records.push_back(std::move(r));
+  host_.other = &other;
+  Position& held = host_.book.PositionOf(other.code);
+  held.state = PositionState::kHeld;
+  held.quantity = 3000;
+
+  // Buying: a quantity of 1200 handed over for the first warrant is not the second one's.
+  panel_->Open(OrderSide::kBuy, warrant_.code, 0, 1200);
+  EXPECT_EQ(Text(IDC_TP_QUANTITY), "1200");
+  SetFocus(panel_->Item(IDC_TP_PRICE));
+  panel_->MoveTo(other.code);
+  EXPECT_EQ(panel_->Code(), other.code);
+  EXPECT_EQ(Text(IDC_TP_CODE), "031002");
+  char title[64] = {};
+  GetWindowTextA(panel_->Hwnd(), title, sizeof title);
+  EXPECT_STREQ(title, " 买入<权证乙>");
+  EXPECT_EQ(Text(IDC_TP_PRICE), "2.040");
+  EXPECT_EQ(Text(IDC_TP_QUANTITY), "2400");  // 5000 / 2.04 = 2450.98
+  EXPECT_EQ(GetFocus(), panel_->Item(IDC_TP_PRICE));
+
+  // Selling: the second warrant's position is proposed; the first has none.
+  panel_->Open(OrderSide::kSell, warrant_.code, 0, 0);
+  EXPECT_EQ(Text(IDC_TP_QUANTITY), "100");
+  panel_->MoveTo(other.code);
+  EXPECT_EQ(Text(IDC_TP_PRICE), "1.960");
+  EXPECT_EQ(Text(IDC_TP_QUANTITY), "3000");
+  panel_->MoveTo(warrant_.code);
+  EXPECT_EQ(Text(IDC_TP_QUANTITY), "100");
+  EXPECT_TRUE(host_.entry.asked.empty());
+}
+
 TEST_F(TradePanelDlgTest, ConfirmEntersTheShownOrderAndRecordBooksWithoutEntering) {
   panel_->Open(OrderSide::kBuy, warrant_.code, 0, 0);
   panel_->SetItemText(IDC_TP_PRICE, "-0.5");
@@ -188,7 +228,9 @@ TEST_F(TradePanelDlgTest, ConfirmEntersTheShownOrderAndRecordBooksWithoutEnterin
   ASSERT_EQ(host_.entry.asked.size(), 1u);
   EXPECT_EQ(host_.entry.asked[0].side, OrderSide::kBuy);
   EXPECT_FALSE(host_.entry.asked[0].automatic);
-  EXPECT_EQ(host_.entry.asked[0].priceText, "0.001");  // never typed with a sign
+  // A negative box is no price: never typed with a sign, nor as the floor, but a step beyond the
+  // newest price.
+  EXPECT_EQ(host_.entry.asked[0].priceText, "0.880");
   EXPECT_EQ(host_.entry.asked[0].quantityText, "1000");
   EXPECT_EQ(host_.book.PositionOf(warrant_.code).state, PositionState::kOrdered);
   EXPECT_EQ(host_.book.TradesOf(warrant_.day).size(), 1u);
@@ -210,6 +252,50 @@ TEST_F(TradePanelDlgTest, ConfirmEntersTheShownOrderAndRecordBooksWithoutEnterin
   SendMessageA(panel_->Item(IDC_TP_RECORD), BM_CLICK, 0, 0);
   EXPECT_EQ(host_.book.PositionOf(warrant_.code).state, PositionState::kNone);
   EXPECT_EQ(host_.traded, 3);
+}
+
+// The message box of a refused confirm is modal: a timer inside its loop reads and closes it.
+std::string g_boxText;
+void CALLBACK ReadAndCloseBox(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND box = FindWindowA("#32770", "岚翎权证");
+  if (!box || !IsWindowVisible(box)) return;
+  KillTimer(nullptr, id);
+  char text[256] = {};
+  GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+  g_boxText = text;
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(TradePanelDlgTest, AClearedPriceGoesInBeyondTheNewestPriceNeverAtTheFloor) {
+  // Sell face, the box cleared: the newest price 0.870 - 0.01.
+  panel_->Open(OrderSide::kSell, warrant_.code, 0, 1200);
+  panel_->SetItemText(IDC_TP_PRICE, "");
+  EXPECT_TRUE(Key(panel_->Item(IDC_TP_PRICE), VK_F2));
+  ASSERT_EQ(host_.entry.asked.size(), 1u);
+  EXPECT_EQ(host_.entry.asked[0].side, OrderSide::kSell);
+  EXPECT_EQ(host_.entry.asked[0].priceText, "0.860");
+  EXPECT_EQ(host_.entry.asked[0].quantityText, "1200");
+
+  // "补" with a zero box books the buy at the newest price + 0.01.
+  panel_->Open(OrderSide::kBuy, warrant_.code, 0, 0);
+  panel_->SetItemText(IDC_TP_PRICE, "0");
+  panel_->SetItemText(IDC_TP_QUANTITY, "500");
+  SendMessageA(panel_->Item(IDC_TP_RECORD), BM_CLICK, 0, 0);
+  ASSERT_EQ(host_.entry.asked.size(), 2u);
+  EXPECT_EQ(host_.entry.asked[1].priceText, "0.880");
+  EXPECT_EQ(host_.book.PositionOf(warrant_.code).buyPrice, 0.880f);
+
+  // Without a newest price there is no price to go in at: the panel says so and stays.
+  warrant_.records.back()->price = 0;
+  panel_->Open(OrderSide::kBuy, warrant_.code, 0, 0);
+  panel_->SetItemText(IDC_TP_PRICE, "");
+  g_boxText.clear();
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, ReadAndCloseBox);
+  EXPECT_TRUE(Key(panel_->Item(IDC_TP_PRICE), VK_F1));
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(g_boxText, kNoPriceText);
+  EXPECT_TRUE(panel_->Shown());
+  EXPECT_EQ(host_.entry.asked.size(), 2u);
 }
 
 TEST_F(TradePanelDlgTest, StrategySettingsApplyAtOnceKeepCommittedValuesAndPersist) {
