@@ -88,8 +88,8 @@ std::string TickToScreen::Summary(std::vector<std::int64_t> figures) {
   std::sort(figures.begin(), figures.end());
   char line[160];
   std::snprintf(line, sizeof line, "tick-to-screen summary: %lu pushes, p50 %lld us, p99 %lld us, max %lld us",
-                static_cast<unsigned long>(figures.size()), static_cast<long long>(Rank(figures, 50)), static_cast<long long>(Rank(figures, 99)),
-                static_cast<long long>(figures.back()));
+                static_cast<unsigned long>(figures.size()), static_cast<long long>(Rank(figures, 50)),
+                static_cast<long long>(Rank(figures, 99)), static_cast<long long>(figures.back()));
   return line;
 }
 
