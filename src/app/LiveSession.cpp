@@ -20,7 +20,9 @@ std::unique_ptr<LiveSession> LiveSession::ForStation(ClientSession& session, HqL
   session.settings.ApplyProxy(target);
   OpeningSession opening{session.paths.folder, session.account.displayName, session.account.realNumber};
   auto opener = std::make_unique<StationNewDayOpener>(std::move(target), std::move(opening), progress, hooks);
-  return std::make_unique<LiveSession>(session.store, list, StationLink(), std::move(opener), std::move(wake));
+  auto live = std::make_unique<LiveSession>(session.store, list, StationLink(), std::move(opener), std::move(wake));
+  live->SetTickToScreen(TickToScreen::FromEnvironment());
+  return live;
 }
 
 LiveSession::LiveSession(MarketStore& store, HqListModel& list, const LinkMaker& makeLink,
@@ -54,6 +56,7 @@ CycleRequests LiveSession::Drain() {
   while (state_ != State::kClosed) {
     std::unique_ptr<HqPush> push = queue_.TryTake();
     if (!push) break;
+    if (push->kind == HqPush::Kind::kQuotes) tickToScreen_->Merged(push->arrived);
     all.Merge(cycle_.OnPush(std::move(push)));
     if (all.Has(WindowRequest::kQuit)) break;
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/Session.h"
+#include "app/TickToScreen.h"
 #include "app/UpdateCycle.h"
 #include "base/Progress.h"
 #include "display/HqListModel.h"
@@ -73,6 +74,11 @@ class LiveSession {
   // window's requests of all of them, merged; none once the session is closed.
   CycleRequests Drain();
 
+  // The tick-to-screen figure of the quote messages Drain merges: off unless the program's is
+  // taken from the environment (ForStation does) or a test gives one.
+  void SetTickToScreen(std::unique_ptr<TickToScreen> measure) { tickToScreen_ = std::move(measure); }
+  TickToScreen& TickToScreenFigure() { return *tickToScreen_; }
+
   // The station link's step of the 500 ms timer: true when the link has been silent for longer
   // than its limit (the window then posts 0x3545 and ends the tick). Never while the link is
   // down, offline mode is on or the prompt is open; sends the keep-alive when it is due.
@@ -103,6 +109,7 @@ class LiveSession {
   std::unique_ptr<NewDayOpener> opener_;
   LinkWatch watch_;
   UpdateCycle cycle_;
+  std::unique_ptr<TickToScreen> tickToScreen_ = std::make_unique<TickToScreen>();
   State state_ = State::kReady;
   int draining_ = 0;         // Drain calls under way (an engine may let the window drain again)
   bool storeToFree_ = false;  // closed during a drain

@@ -7,6 +7,7 @@
 #include "market/RecordCodec.h"
 #include "net/ServerFields.h"
 #include "platform/DateTime.h"
+#include "platform/Random.h"
 
 namespace kv {
 
@@ -52,13 +53,25 @@ std::unique_ptr<HqPush> DecodeQuotes(const CNetMsg& msg, ByteReader& in) {
 
 // ---- PushQueue ----------------------------------------------------------------------------------
 
-void PushQueue::OnPush(std::unique_ptr<HqPush> push) {
-  if (!push) return;
+void PushSink::OnPush(std::unique_ptr<HqPush> push) {
+  std::vector<std::unique_ptr<HqPush>> one;
+  one.push_back(std::move(push));
+  OnPushes(std::move(one));
+}
+
+void PushQueue::OnPushes(std::vector<std::unique_ptr<HqPush>> burst) {
+  bool added = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    items_.push_back(std::move(push));
+    for (std::unique_ptr<HqPush>& push : burst) {
+      if (!push) continue;
+      items_.push_back(std::move(push));
+      added = true;
+    }
   }
+  if (!added) return;
   arrived_.notify_all();
+  // One wake per burst: the window takes everything waiting on each wake.
   if (wake_) wake_();
 }
 
@@ -156,6 +169,40 @@ bool CHqClient::CheckLink() {
 
 int CHqClient::OnReceive(int waitResult) {
   if (waitResult <= 0) return 0;
+  std::vector<std::unique_ptr<HqPush>> burst;
+  const int r = ReceiveOne(burst);
+  if (!burst.empty()) sink_.OnPushes(std::move(burst));
+  return r;
+}
+
+void CHqClient::ThreadLoop() {
+  SeedRandomFromClock();
+  SetLastActivity(NowDays());
+  std::vector<std::unique_ptr<HqPush>> burst;
+  while (IsOpen()) {
+    const int ready = WaitReadable(SelectTimeoutMs());
+    wakeups_.fetch_add(1, std::memory_order_relaxed);
+    // Nothing came within the wait: silence, which the link check measures from last activity.
+    if (ready == 0) continue;
+    int r = 0;
+    if (ready > 0) {
+      int taken = 0;
+      do {
+        r = ReceiveOne(burst);
+        if (r > 0) SetLastActivity(NowDays());
+      } while (r >= 0 && ++taken < kMaxBurst && WaitReadable(0) > 0);
+      if (!burst.empty()) sink_.OnPushes(std::move(burst));
+      burst.clear();
+    }
+    if (ready < 0 || r < 0) {
+      if (IsOpen()) OnClose();
+      break;
+    }
+  }
+}
+
+int CHqClient::ReceiveOne(std::vector<std::unique_ptr<HqPush>>& burst) {
+  const auto arrived = std::chrono::steady_clock::now();
   CNetMsg msg;
   if (RecvMsg(msg, true) == -2) return 0;
   if (msg.type != kPushSentAway && msg.type != kPushNewDay && msg.type != kPushQuotes && msg.type != kPushLinkTest)
@@ -169,7 +216,10 @@ int CHqClient::OnReceive(int waitResult) {
   bool sentAway = false;
   std::unique_ptr<HqPush> push = Decode(msg, in, stationName_, sentAway);
   if (sentAway) noticeMode_.store(NoticeMode::kOffline);  // the station has forgotten this client: no offline notice
-  if (push) sink_.OnPush(std::move(push));
+  if (push) {
+    push->arrived = arrived;
+    burst.push_back(std::move(push));
+  }
   return sentAway ? -1 : 1;
 }
 

@@ -3,8 +3,9 @@
 // the station pushes quote updates, the start of a new trading day and notices that send the
 // client away.
 //
-// Threads: the receive thread only receives and decodes. Each message it decodes becomes one
-// self-contained HqPush that it hands to a PushSink; the window thread takes it from there and
+// Threads: the receive thread only receives and decodes. It waits on the socket, takes every
+// datagram already queued there, and hands the messages of that burst to a PushSink in one go,
+// each decoded into a self-contained HqPush; the window thread takes them from there and
 // merges it into the store (UpdateCycle), so no reader of the day lists ever meets a merge half
 // done. Notices and the link check run on the window thread; the two threads share only the
 // socket (the receive side is the receive thread's, the send side the window thread's) and the
@@ -57,23 +58,29 @@ struct HqPush {
   int spreadMs = 0;
   std::string text;
   std::vector<PushedRecord> records;
+  // When its datagram was taken from the socket: the start of the tick-to-screen figure.
+  std::chrono::steady_clock::time_point arrived{};
 };
 
 // Where the receive thread hands its decoded messages, in the order they arrived.
 class PushSink {
  public:
   virtual ~PushSink() = default;
-  // Called on the receive thread; the sink takes the message over.
-  virtual void OnPush(std::unique_ptr<HqPush> push) = 0;
+  // Called on the receive thread with the messages of one burst (the datagrams that were waiting
+  // together), oldest first; the sink takes them over. Empty entries are skipped.
+  virtual void OnPushes(std::vector<std::unique_ptr<HqPush>> burst) = 0;
+  // A burst of one.
+  void OnPush(std::unique_ptr<HqPush> push);
 };
 
 // A thread-safe queue between the receive thread and the window thread. The window is woken by
-// the callback given at construction (the Win32 side posts 0x414 there) and takes every waiting
-// message with TryTake; messages still waiting when the queue goes are freed with it.
+// the callback given at construction (the Win32 side posts 0x414 there), once per burst that
+// brought something, and takes every waiting message with TryTake; messages still waiting when
+// the queue goes are freed with it.
 class PushQueue : public PushSink {
  public:
   explicit PushQueue(std::function<void()> wake = nullptr) : wake_(std::move(wake)) {}
-  void OnPush(std::unique_ptr<HqPush> push) override;
+  void OnPushes(std::vector<std::unique_ptr<HqPush>> burst) override;
   // The oldest waiting message, or none.
   std::unique_ptr<HqPush> TryTake();
   // The oldest message, waiting up to timeoutMs for one; none after the wait.
@@ -149,6 +156,9 @@ class CHqClient : public CMsgSocket, public PushLink {
   static constexpr int kSelectTimeoutMs = 1500;
   // A pushed frame travels in one datagram of at most this many bytes.
   static constexpr int kMaxDatagram = 4096;
+  // The most datagrams handed over as one burst: a station that never pauses still gets its
+  // messages to the window in steps.
+  static constexpr int kMaxBurst = 64;
 
   // clock: none for the platform's clock.
   explicit CHqClient(PushSink& sink, const LinkClock* clock = nullptr);
@@ -176,11 +186,19 @@ class CHqClient : public CMsgSocket, public PushLink {
   // The mode last sent: online or offline (also after the station sent the client away).
   NoticeMode LastNotice() const { return noticeMode_.load(); }
 
-  // Receive thread: 1 a message was handled, 0 nothing was, -1 the station sent the client away
-  // (the thread ends).
+  // One datagram, its message handed over alone: 1 a message was handled, 0 nothing was, -1 the
+  // station sent the client away (the thread ends).
   int OnReceive(int waitResult) override;
   // The loop's end changes nothing: a lost link shows as silence.
   void OnClose() override {}
+  // The receive thread: waits until the socket is readable or closed, at most the select timeout
+  // at a time (a wait that times out leaves last activity alone, so the link check sees the
+  // silence), then takes every datagram already waiting before it hands the burst over. Close
+  // shuts the socket down, which ends the wait at once; the timeout bounds it where it does not.
+  void ThreadLoop() override;
+  // How many times the receive thread's wait has returned: for tests and figures of how often
+  // an idle link wakes.
+  std::uint64_t Wakeups() const { return wakeups_.load(std::memory_order_relaxed); }
 
   // ---- Decoding, open for tests and fuzzing --------------------------------------------------
 
@@ -192,6 +210,8 @@ class CHqClient : public CMsgSocket, public PushLink {
 
  private:
   double Now() const;
+  // Takes one datagram and adds its message, if any, to burst; the results of OnReceive.
+  int ReceiveOne(std::vector<std::unique_ptr<HqPush>>& burst);
 
   PushSink& sink_;
   const LinkClock* clock_;
@@ -201,6 +221,7 @@ class CHqClient : public CMsgSocket, public PushLink {
   int silenceLimitSeconds_ = kDefaultSilenceLimitSeconds;
   double lastKeepAlive_ = 0;
   std::atomic<NoticeMode> noticeMode_{NoticeMode::kOffline};
+  std::atomic<std::uint64_t> wakeups_{0};
 };
 
 // The number a 2-byte key names: b0 * 255 + b1 - 256, or -1 when a byte is 0 (no key).

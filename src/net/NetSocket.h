@@ -105,6 +105,8 @@ class CNetSocket {
 
  protected:
   platform::SocketHandle Handle() const { return socket_.load(); }
+  // The readiness wait StartThread was given.
+  int SelectTimeoutMs() const { return selectTimeoutMs_; }
 
  private:
   // Returns an empty text on success, else the failure text.

@@ -3,11 +3,14 @@
 // each message from the queue and runs the update cycle on it.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
 
+#include "StationHarness.h"
 #include "app/UpdateCycle.h"
 #include "feed/DayFile.h"
 #include "market/RecordCodec.h"
@@ -273,6 +276,68 @@ TEST_F(HqLink, AnUnknownDismissalEndsTheThreadSilently) {
   EXPECT_TRUE(client_.loopEnded.Wait(kWaitMs));
   EXPECT_EQ(queue_.Size(), 0u);
   EXPECT_EQ(client_.LastNotice(), NoticeMode::kOffline);
+}
+
+// Against the station: its batches, several datagrams each at this speed, reach the queue whole
+// through the receive thread, never more than one wake of the window per message; closing the
+// link while the station keeps pushing ends the receive thread at once, not after its wait.
+TEST(HqLinkStation, TheStationsBatchesReachTheQueueWholeAndClosingEndsTheThreadAtOnce) {
+  using namespace stationtest;
+  StationRig rig([](station::StationOptions& o) {
+    o.market.startSecond = 10 * 3600;
+    o.market.speed = 60;
+  });
+  ASSERT_TRUE(rig.Started());
+  station::StationService& service = rig.Service();
+  service.Execute("pause");
+  StationClient client(rig, rig.Folder() + "client/");
+  ASSERT_TRUE(client.StartUp(kTrader1));
+  std::atomic<int> wakes{0};
+  PushQueue queue([&] { ++wakes; });
+  WatchedClient link(queue);
+  link.SetProtocol(client.proto);
+  link.SetLoginNumber(client.loginNumber);
+  std::string error;
+  const Listing& st = client.stations[static_cast<std::size_t>(client.station)];
+  ASSERT_EQ(link.Connect(st.address, client.pushPort, kConnUdp, error), 0) << error;
+  ASSERT_TRUE(link.StartThread(CHqClient::kSelectTimeoutMs));
+  link.SendNotice(NoticeMode::kOnline);
+  for (int i = 0; i < 200 && !service.Push(0).IsOnline(client.loginNumber); ++i) ASSERT_TRUE(service.WaitTicks(1));
+  ASSERT_TRUE(service.Push(0).IsOnline(client.loginNumber));
+
+  const station::PushCounters before = service.Push(0).Counters();
+  service.Execute("resume");
+  int messages = 0;
+  std::uint64_t records = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(3)) {
+    std::unique_ptr<HqPush> p = queue.Take(kWaitMs);
+    ASSERT_TRUE(p) << "pushes stopped";
+    ++messages;
+    records += p->records.size();
+  }
+  service.Execute("pause");
+  ASSERT_TRUE(service.WaitTicks(2));  // what was made before the pause has gone out
+  const station::PushCounters after = service.Push(0).Counters();
+  while (records < after.records - before.records) {
+    std::unique_ptr<HqPush> p = queue.Take(kWaitMs);
+    ASSERT_TRUE(p) << records << " of " << after.records - before.records << " records";
+    ++messages;
+    records += p->records.size();
+  }
+  EXPECT_EQ(records, after.records - before.records);
+  EXPECT_EQ(static_cast<std::uint64_t>(messages), after.datagrams - before.datagrams) << "one message a datagram";
+  EXPECT_GT(messages, 3);
+  EXPECT_GE(wakes, 1);
+  EXPECT_LE(wakes, messages);
+
+  service.Execute("resume");
+  ASSERT_TRUE(queue.Take(kWaitMs)) << "pushes go on while the link closes";
+  const auto closing = std::chrono::steady_clock::now();
+  link.Close();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closing);
+  EXPECT_LT(ms.count(), CHqClient::kSelectTimeoutMs / 2);
+  EXPECT_FALSE(link.loopEnded.Wait(0)) << "closing from outside is not the link dropping";
 }
 
 }  // namespace

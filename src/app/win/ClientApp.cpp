@@ -141,13 +141,18 @@ void CClientApp::RunMainWindow(ClientSession& session) {
   }
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    if (main.PreTranslate(msg)) continue;
-    HWND dialog = main.DialogOf(msg.hwnd);
-    if (!dialog) dialog = GetAncestor(msg.hwnd, GA_ROOT);
-    if (dialog && IsDialogMessageA(dialog, &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    Dispatch(main, msg);
+    main.AfterMessage();
   }
+}
+
+void CClientApp::Dispatch(CMainDlg& main, MSG& msg) {
+  if (main.PreTranslate(msg)) return;
+  HWND dialog = main.DialogOf(msg.hwnd);
+  if (!dialog) dialog = GetAncestor(msg.hwnd, GA_ROOT);
+  if (dialog && IsDialogMessageA(dialog, &msg)) return;
+  TranslateMessage(&msg);
+  DispatchMessageA(&msg);
 }
 
 bool CClientApp::StartProgram(const std::string& commandLine) {

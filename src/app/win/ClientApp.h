@@ -14,6 +14,8 @@
 
 namespace kv {
 
+class CMainDlg;
+
 class CClientApp : public StartupUi {
  public:
   explicit CClientApp(HINSTANCE instance);
@@ -46,6 +48,8 @@ class CClientApp : public StartupUi {
   // The download page offered by the network settings dialog: the service's home page once the
   // handshake has named it, else the built-in one.
   std::string DownloadPage() const;
+  // One message of the main window's loop, through its keys and its dialogs' navigation.
+  static void Dispatch(CMainDlg& main, MSG& msg);
 
   HINSTANCE instance_;
   CProgressDlg progress_;

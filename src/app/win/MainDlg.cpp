@@ -11,6 +11,7 @@
 #include "app/win/CaptionedBox.h"
 #include "app/win/DialogLook.h"
 #include "base/Number.h"
+#include "dialogs/hqlist.h"
 #include "net/ClientVersion.h"
 #include "net/ServerFields.h"
 #include "resource.h"
@@ -811,6 +812,15 @@ HWND CMainDlg::DialogOf(HWND target) const {
   if (warnWnd_ && warnWnd_->Hwnd() && (target == warnWnd_->Hwnd() || IsChild(warnWnd_->Hwnd(), target)))
     return warnWnd_->Hwnd();
   return nullptr;
+}
+
+void CMainDlg::AfterMessage() {
+  TickToScreen& figure = live_->TickToScreenFigure();
+  if (figure.Waiting() == 0) return;
+  HWND list = quoteList_ ? GetDlgItem(quoteList_->Hwnd(), IDC_HQLIST_LIST) : nullptr;
+  HWND chart = chart_ ? chart_->Hwnd() : nullptr;
+  figure.Check(list && GetUpdateRect(list, nullptr, FALSE), chart && GetUpdateRect(chart, nullptr, FALSE),
+               TickToScreen::Clock::now());
 }
 
 bool CMainDlg::PreTranslate(const MSG& msg) {

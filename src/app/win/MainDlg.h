@@ -85,6 +85,9 @@ class CMainDlg : public CSkinDialog,
   bool PreTranslate(const MSG& msg);
   // The dialog whose keyboard navigation a message belongs to (this window or the quote list).
   HWND DialogOf(HWND target) const;
+  // The application's message loop calls this after every message: the tick-to-screen measure
+  // (when on) learns whether the quote list and the chart still wait to be painted.
+  void AfterMessage();
 
   // HqListHost (and the MainWindow of TradePanelHost and WarnWndHost). The quote list's buy and sell are F1 and F2; its
   // buy-point commands sell at once, correct or clear the position of the current warrant.

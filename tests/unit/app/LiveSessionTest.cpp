@@ -270,6 +270,28 @@ TEST_F(LiveSessionTest, EnginesRunInTheOrderRegisteredOncePerMessage) {
   EXPECT_TRUE(log_.empty());
 }
 
+// The tick-to-screen measure gets the arrival of every quote message the drain merges, and of no
+// other kind.
+TEST_F(LiveSessionTest, TheDrainHandsTheMeasureEachQuoteMessagesArrival) {
+  // The session, and the measure with it, outlives this body.
+  auto lines = std::make_shared<std::vector<std::string>>();
+  auto measure = std::make_unique<TickToScreen>([lines](const std::string& l) { lines->push_back(l); });
+  TickToScreen* figure = measure.get();
+  session_->SetTickToScreen(std::move(measure));
+  ASSERT_EQ(session_->Open(StationSetup()), "");
+  const TickToScreen::Clock::time_point t0 = TickToScreen::Clock::now();
+  for (int i = 0; i < 2; ++i) {
+    auto p = Quotes("2024-03-05", {"sh580001"}, i);
+    p->arrived = t0 + std::chrono::milliseconds(i);
+    link_->Deliver(std::move(p));
+  }
+  session_->Drain();
+  EXPECT_EQ(figure->Waiting(), 2u);
+  figure->Check(false, false, t0 + std::chrono::milliseconds(4));
+  EXPECT_EQ(figure->Figures(), (std::vector<std::int64_t>{4000, 3000}));
+  EXPECT_EQ(lines->size(), 2u);
+}
+
 TEST_F(LiveSessionTest, ANewDayTakesItsPlaceAmongThePushes) {
   NamedEngine engine("engine", log_);
   session_->AddEngine(engine);
