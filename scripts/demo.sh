@@ -203,17 +203,15 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 # ---- The station ----------------------------------------------------------------------------------
-# The client knows only the login port 7381; the stations' ports are free ones named in its list.
-if (exec 3<>/dev/tcp/127.0.0.1/7381) 2>/dev/null; then
-  die "port 7381 (the login server) is taken: another station or demo is running"
-fi
+# Every port is a free one: the client learns the login server's from its ini\protocol.cfg, the
+# stations' from the station list, so demos and test runs of other build trees never meet.
 # The password goes in on stdin, never on a command line; the station keeps only its hash.
 if ! added=$(printf '%s\n' "$password" |
   "$station" --add-account "$account" 演示交易员 --accounts "$demo/accounts.txt" 2>&1); then
   printf '%s\n' "$added" >&2
   die "the demo account could not be made"
 fi
-"$station" --accounts "$demo/accounts.txt" --data-port 0 --push-port 0 --speed "$speed" --start "$start" \
+"$station" --accounts "$demo/accounts.txt" --login-port 0 --data-port 0 --push-port 0 --speed "$speed" --start "$start" \
   --auto-new-day "$new_day" </dev/null >"$demo/station.log" 2>&1 &
 station_pid=$!
 station_ready() { grep -q "ports login=" "$demo/station.log"; }
@@ -226,6 +224,8 @@ if ! station_ready; then
   cat "$demo/station.log" >&2
   die "kvex-station did not start"
 fi
+login_port=$(sed -n 's/^.*ports login=\([0-9]*\).*$/\1/p' "$demo/station.log" | head -1)
+printf '[protocol]\r\nloginport = %s\r\n' "$login_port" >"$app/ini/protocol.cfg"
 say "kvex-station: $(grep -m1 -o 'ports login=.*' "$demo/station.log"); log in $demo/station.log"
 say "market at $speed times real speed from $start; trader $account"
 

@@ -119,9 +119,10 @@ bool Startup::ConnectLoginServer() {
     Progress("正在连接服务器，请稍等片刻...", 1);
     CMsgSocket& link = session_.loginLink;
     session_.settings.ApplyProxy(link);
-    const std::string host = ProtocolConstants::Current().LoginHostFor(session_.settings.serverChoice);
+    const ProtocolConstants protocol = ProtocolConstants::Current();
+    const std::string& host = protocol.LoginHostFor(session_.settings.serverChoice);
     std::string error;
-    const int rc = link.Connect(host, options_.loginPort, kConnTcp, error);
+    const int rc = link.Connect(host, protocol.loginPort, kConnTcp, error);
     if (rc == 0) return true;
     if (rc == -1) {
       session_.exit.message = error;

@@ -79,7 +79,6 @@ struct StartupOptions {
   std::string exePath;    // the executable's file name, handed to the updater
   std::vector<std::string> args;  // the command-line arguments after the program name
   std::string instanceName = wire::kClientMutexName;
-  int loginPort = ProtocolConstants::kLoginPort;
   FlowTiming timing = FlowTiming::System();
 };
 

@@ -165,6 +165,14 @@ bool ProtocolConstants::LoadOverride(const std::string& path, ProtocolConstants&
       refuse(b.key);
   }
 
+  if (file.FindKey("loginport", &text) >= 0) {
+    long long port = 0;
+    if (ParseDecimal(Trim(text), NumberRule{1, 65535, false, false, 5}, port))
+      values.loginPort = static_cast<int>(port);
+    else
+      refuse("loginport");
+  }
+
   const struct {
     const char* key;
     std::string ProtocolConstants::*member;

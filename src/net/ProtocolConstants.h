@@ -27,6 +27,8 @@ struct ProtocolConstants {
   std::string loginHost;
   std::string altHost1;
   std::string altHost2;
+  // The login server's TCP port, the same for the default host and the alternates.
+  int loginPort = kLoginPort;
 
   static constexpr std::size_t kTokenLength = 15;
   static constexpr std::size_t kMaxKeyTable = 256;
@@ -53,8 +55,8 @@ struct ProtocolConstants {
   // program folder) on top of values. Section [keytable]: record lines of decimal entries 1..255
   // separated by spaces, 1 to kMaxKeyTable entries in all, read in order. Section [protocol]:
   // keys c0, c1, c2, m1, m2 (decimal 0..255), clienttoken, answertoken (kTokenLength bytes each),
-  // loginhost (a host name
-  // or address), althost1, althost2 (dotted IPv4). What is missing keeps its value. A value that
+  // loginhost (a host name or address), loginport (decimal 1..65535), althost1, althost2 (dotted
+  // IPv4). What is missing keeps its value. A value that
   // is malformed or out of range is refused whole (the key table as one): the old value stays and
   // the key or section name is added to refused when given. False when the file is missing or
   // unreadable (nothing changes).

@@ -9,34 +9,12 @@
 # shellcheck shell=bash
 set -euo pipefail
 source "$KV_E2E_DIR/lib.sh"
-
 source "$KV_E2E_DIR/station.sh"
-if (exec 3<>/dev/tcp/127.0.0.1/7381) 2>/dev/null; then
-  fail "the login port 7381 is taken by another program"
-  finish
-fi
-make_app
 
 account=trader06
 password=auto5678
-start_station "$account" "$password" --stations 1 --speed 10 --start 10:00 --warrants 40
-kvex_pid=
-broker_pid=
-cleanup() {
-  [ -n "$kvex_pid" ] && kill "$kvex_pid" 2>/dev/null
-  [ -n "$broker_pid" ] && kill "$broker_pid" 2>/dev/null
-  kill "$station_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
+begin_station_test "$account" "$password" --stations 1 --speed 10 --start 10:00 --warrants 40
 
-station_name=岚翎模拟主站一
-{
-  printf '[CtrlData]\r\n'
-  printf 'ComboBox1131 = %s\r\n' "$account"
-  printf 'Button1274 = 1\r\nButton1254 = 1\r\n'
-  printf 'Edit1255 = %s\r\n' "$(printf '%s' "$password" | base64)"
-} >"$app/ini/146.frm"
-{ printf '[CtrlData]\r\n'; printf 'Edit1356 = %s\r\n' "$(gbk "$station_name")"; } >"$app/ini/209.frm"
 write_trade_settings 1
 write_auto_buy_warning
 
@@ -113,7 +91,6 @@ station_command "resume"
 filled() { tr -d '\r' <"$app/db/tradepts.dat" | grep -q '^BQ = 1000$'; }
 wait_until 300 filled || fail "the restarted client did not write the fill of the pending buy"
 station_command "pause"
-kvex_gone() { ! kill -0 "$kvex_pid" 2>/dev/null; }
 quit_client "$main_caption" || true
 wait_until 300 kvex_gone || fail "the client did not end"
 kvex_pid=

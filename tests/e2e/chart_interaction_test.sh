@@ -10,23 +10,11 @@
 # shellcheck shell=bash
 set -euo pipefail
 source "$KV_E2E_DIR/lib.sh"
-
 source "$KV_E2E_DIR/station.sh"
-require_login_port
-
-make_app
 
 account=trader05
 password=mouse789
-start_station "$account" "$password" --stations 1 --speed 30 --start 10:00 --warrants 40
-kvex_pid=
-cleanup() {
-  [ -n "$kvex_pid" ] && kill "$kvex_pid" 2>/dev/null
-  kill "$station_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
-
-write_auto_login "$account" "$password"
+begin_station_test "$account" "$password" --stations 1 --speed 30 --start 10:00 --warrants 40
 
 start_client
 child() { drv children "$1" | awk -F'\t' -v id="$2" '$1 == id { print $3 }'; }
@@ -264,7 +252,7 @@ fi
 
 # ---- Exit keeps the dragged share ------------------------------------------------------------------
 quit_client "$main_caption"
-wait_until 300 eval '! kill -0 "$kvex_pid" 2>/dev/null' || fail "the client did not end"
+wait_until 300 kvex_gone || fail "the client did not end"
 kvex_pid=
 saved=$(grep -a "^Edit1215 = " "$app/ini/102.frm" | tr -d '\r' | sed 's/^Edit1215 = //')
 awk -v s="$saved" -v e="$expected_ratio" 'BEGIN { d = s - e; exit !(s != "" && d < 0.01 && d > -0.01) }' &&

@@ -8,23 +8,11 @@
 # shellcheck shell=bash
 set -euo pipefail
 source "$KV_E2E_DIR/lib.sh"
-
 source "$KV_E2E_DIR/station.sh"
-require_login_port
-
-make_app
 
 account=trader04
 password=chart789
-start_station "$account" "$password" --stations 1 --speed 30 --start 10:00 --warrants 40
-kvex_pid=
-cleanup() {
-  [ -n "$kvex_pid" ] && kill "$kvex_pid" 2>/dev/null
-  kill "$station_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
-
-write_auto_login "$account" "$password"
+begin_station_test "$account" "$password" --stations 1 --speed 30 --start 10:00 --warrants 40
 
 start_client
 chart=$(drv children "$main" | awk -F'\t' '$1 == 2002 { print $3 }')
@@ -192,7 +180,7 @@ screenshot chart-candles
 
 # ---- Closing keeps the zoom and the pane shares ----------------------------------------------------
 quit_client "$main_caption"
-wait_until 300 eval '! kill -0 "$kvex_pid" 2>/dev/null' || fail "the client did not end"
+wait_until 300 kvex_gone || fail "the client did not end"
 kvex_pid=
 frm() { grep -a "^$1 = " "$app/ini/102.frm" | tr -d '\r' | sed "s/^$1 = //"; }
 expect_eq "saved zoom" "3" "$(frm Edit1201)"

@@ -12,31 +12,14 @@
 # shellcheck shell=bash
 set -euo pipefail
 source "$KV_E2E_DIR/lib.sh"
-
 source "$KV_E2E_DIR/station.sh"
-require_login_port
 
-make_app
 account=trader03
 password=keys9012
-start_station "$account" "$password" --stations 1 --speed 10 --start 10:00 --warrants 40
-kvex_pid=
-cleanup() {
-  [ -n "$kvex_pid" ] && kill "$kvex_pid" 2>/dev/null
-  kill "$station_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
+begin_station_test "$account" "$password" --stations 1 --speed 10 --start 10:00 --warrants 40
 
-# A returning user's forms: automatic login, the station page skipped.
-write_auto_login "$account" "$password"
 # The upgrade history stays away unless there is news: it is not what this test looks at.
 printf '[CtrlData]\r\nButton1104 = 0\r\nButton1105 = 0\r\n' >"$app/ini/165.frm"
-
-start_kvex() {
-  (cd "$app" && exec "${WINE_RUN[@]}" kvex.exe) &
-  kvex_pid=$!
-}
-kvex_gone() { ! kill -0 "$kvex_pid" 2>/dev/null; }
 
 main_caption="岚翎权证 - $station_name - 岚翎帐户:测试用户"
 list_caption="行情列表 - ESC键切换显示/隐藏"
@@ -54,6 +37,20 @@ taken() { [ "$(drv hotkey-taken "$1" "$2")" == taken ]; }
 free() { [ "$(drv hotkey-taken "$1" "$2")" == free ]; }
 tray_is() { [ "$(drv tray "$main" 1212)" == "$1" ]; }
 main_key() { xdotool key --clearmodifiers "$1"; }
+
+# What the main window did not do can only be seen once it has handled what was posted to it: a
+# command posted behind those messages (the candle switch's menu item) is carried out after them,
+# so once the switch has flipped, their effects, or their lack, are final. The switch is put back.
+main_caught_up() {
+  local before
+  before=$(drv get-check "$main" 1203)
+  candles_flipped() { [ "$(drv get-check "$main" 1203)" != "$before" ]; }
+  candles_back() { [ "$(drv get-check "$main" 1203)" == "$before" ]; }
+  drv command "$main" 111 >/dev/null || { fail "could not post the candle switch's command"; return 1; }
+  wait_until 50 candles_flipped || { fail "the main window did not carry out a command posted to it"; return 1; }
+  drv command "$main" 111 >/dev/null || true
+  wait_until 50 candles_back || fail "the candle switch did not go back"
+}
 
 start_kvex
 main=$(drv find "$main_caption" '#32770' 120000) || true
@@ -125,7 +122,7 @@ boss
 wait_until 50 hidden "$main" || fail "the boss key did not hide the main window the second time"
 boss
 wait_until 50 visible "$main" || fail "the boss key did not bring the main window back the second time"
-sleep 0.5  # nothing to wait for: the quote list must stay as it is
+main_caught_up
 hidden "$quotes" || fail "the boss key brought back a quote list that was hidden before"
 
 # ---- The quote window key and the warning window key bring up the quote list --------------------
@@ -236,7 +233,7 @@ if open_hotkeys; then
   wait_until 50 free $ctrl_alt $key_d || fail "the cleared boss key is still held"
   taken $ctrl_alt $key_s || fail "the quote window key was let go with the boss key"
   drv hotkey "$main" kvhotboss $ctrl_alt $key_d >/dev/null || true
-  sleep 0.5  # nothing to wait for: the main window must stay
+  main_caught_up
   visible "$main" || fail "the old boss combination still hides the main window"
 fi
 if open_hotkeys; then

@@ -4,14 +4,15 @@
 # shellcheck shell=bash
 set -euo pipefail
 source "$KV_E2E_DIR/lib.sh"
-
 source "$KV_E2E_DIR/station.sh"
 make_app
 
 # ---- No server: the connect error with the offer of the network settings -----------------------
-require_login_port
-(cd "$app" && exec "${WINE_RUN[@]}" kvex.exe) &
-nobody_pid=$!
+port=$(unused_port) || { fail "no unused loopback port found"; finish; }
+write_login_port "$port"
+start_kvex
+nobody_pid=$kvex_pid
+kvex_pid=
 box=$(drv find "岚翎权证" '#32770' 60000) || true
 # The progress window carries the same caption and class while the client connects: take the
 # window that has the box's button 1, finding again until the box is up.
@@ -37,14 +38,9 @@ fi
 account=trader01
 password=pass1234
 start_station "$account" "$password" --stations 2
-trap 'kill "$station_pid" 2>/dev/null || true' EXIT
+trap stop_started EXIT
 station_logins() { grep -c "logged in, push port" "$KV_OUT/station.log" || true; }
 
-kvex_pid=
-start_kvex() {
-  (cd "$app" && exec "${WINE_RUN[@]}" kvex.exe) &
-  kvex_pid=$!
-}
 # A window found by its caption can still be making its controls: the control is waited for.
 control_rect() {  # dialog id
   local control=
@@ -198,7 +194,6 @@ update=$(drv find "$update_caption" '#32770' 60000) || true
 if [ -n "$update" ]; then
   ok_enabled() { drv click "$update" 1 >/dev/null 2>&1; ! drv find "$update_caption" '#32770' 300 >/dev/null; }
   wait_until 100 ok_enabled || fail "the update could not be accepted"
-  kvex_gone() { ! kill -0 "$kvex_pid" 2>/dev/null; }
   if wait_until 300 kvex_gone; then
     wait "$kvex_pid" || true
   else

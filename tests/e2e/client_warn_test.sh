@@ -12,29 +12,12 @@
 # shellcheck shell=bash
 set -euo pipefail
 source "$KV_E2E_DIR/lib.sh"
-
 source "$KV_E2E_DIR/station.sh"
-require_login_port
-
-make_app
 
 account=trader03
 password=warn5678
-start_station "$account" "$password" --stations 1 --speed 30 --start 10:00 --warrants 40
-kvex_pid=
-cleanup() {
-  [ -n "$kvex_pid" ] && kill "$kvex_pid" 2>/dev/null
-  kill "$station_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
+begin_station_test "$account" "$password" --stations 1 --speed 30 --start 10:00 --warrants 40
 
-write_auto_login "$account" "$password"
-
-start_kvex() {
-  (cd "$app" && exec "${WINE_RUN[@]}" kvex.exe) &
-  kvex_pid=$!
-}
-kvex_gone() { ! kill -0 "$kvex_pid" 2>/dev/null; }
 main_caption="岚翎权证 - $station_name - 岚翎帐户:测试用户"
 list_caption="行情列表 - ESC键切换显示/隐藏"
 

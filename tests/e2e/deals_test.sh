@@ -7,25 +7,13 @@
 # shellcheck shell=bash
 set -euo pipefail
 source "$KV_E2E_DIR/lib.sh"
-
 source "$KV_E2E_DIR/station.sh"
-require_login_port
-
-make_app
 
 account=trader04
 password=deals5678
 day=2026-12-11
-start_station "$account" "$password" --stations 1 --speed 10 --start 10:00 --warrants 40 --date "$day" \
+begin_station_test "$account" "$password" --stations 1 --speed 10 --start 10:00 --warrants 40 --date "$day" \
   --history-days 1
-kvex_pid=
-cleanup() {
-  [ -n "$kvex_pid" ] && kill "$kvex_pid" 2>/dev/null
-  kill "$station_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
-
-write_auto_login "$account" "$password"
 
 # An old day the client does not load, and two trades of the day in progress.
 mkdir -p "$app/db"
@@ -36,7 +24,6 @@ old_section=$'[2026-01-05]\r\n3000 580009 旧权证 1 一键交易买入 0.400 5
   printf '2700 580001 甲权证 1 一键交易买入 0.512 1000 0 0.00 0\r\n'
   printf '7300 580001 甲权证 2 放量,突破 0.530 1000 18 3.52 4600'
 } | iconv -f UTF-8 -t GBK >"$app/db/tradelist.dat"
-
 
 panel=
 find_panel() {  # face: 买入 or 卖出
@@ -119,7 +106,6 @@ drv wait-gone "$deals" 10000 >/dev/null || fail "the details window did not clos
 
 # ---- Closing keeps the days not loaded ------------------------------------------------------------------
 station_command "resume"
-kvex_gone() { ! kill -0 "$kvex_pid" 2>/dev/null; }
 quit_client "$main_caption" || true
 wait_until 300 kvex_gone || fail "the client did not end"
 kvex_pid=

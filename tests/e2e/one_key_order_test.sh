@@ -8,24 +8,12 @@
 # shellcheck shell=bash
 set -euo pipefail
 source "$KV_E2E_DIR/lib.sh"
-
 source "$KV_E2E_DIR/station.sh"
-require_login_port
-make_app
 
 account=trader04
 password=order5678
-start_station "$account" "$password" --stations 1 --speed 10 --start 10:00 --warrants 40
-kvex_pid=
-broker_pid=
-cleanup() {
-  [ -n "$kvex_pid" ] && kill "$kvex_pid" 2>/dev/null
-  [ -n "$broker_pid" ] && kill "$broker_pid" 2>/dev/null
-  kill "$station_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
+begin_station_test "$account" "$password" --stations 1 --speed 10 --start 10:00 --warrants 40
 
-write_auto_login "$account" "$password"
 write_trade_settings 1
 
 (cd "$KV_OUT" && exec "${WINE_RUN[@]}" "$KV_KVBROKER" --log broker.log --x 700 --y 500) &
@@ -120,7 +108,6 @@ expect_eq "the buy of the picked warrant" \
   "ORDER side=buy code=${picked:2} price=$picked_price quantity=$picked_quantity" "$(orders | sed -n 3p)"
 
 station_command "resume"
-kvex_gone() { ! kill -0 "$kvex_pid" 2>/dev/null; }
 quit_client "$main_caption" || true
 wait_until 300 kvex_gone || fail "the client did not end"
 kvex_pid=

@@ -8,24 +8,12 @@
 # shellcheck shell=bash
 set -euo pipefail
 source "$KV_E2E_DIR/lib.sh"
-
 source "$KV_E2E_DIR/station.sh"
-require_login_port
-make_app
 
 account=trader09
 password=gate5678
-start_station "$account" "$password" --stations 1 --speed 10 --start 10:00 --warrants 40
-kvex_pid=
-broker_pid=
-cleanup() {
-  [ -n "$kvex_pid" ] && kill "$kvex_pid" 2>/dev/null
-  [ -n "$broker_pid" ] && kill "$broker_pid" 2>/dev/null
-  kill "$station_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
+begin_station_test "$account" "$password" --stations 1 --speed 10 --start 10:00 --warrants 40
 
-write_auto_login "$account" "$password"
 write_trade_settings 0
 write_auto_buy_warning
 
@@ -106,7 +94,6 @@ wait_until 100 audit_auto || fail "no audit line of the automatic buy"
 screenshot automatic-buy-after
 
 station_command "resume"
-kvex_gone() { ! kill -0 "$kvex_pid" 2>/dev/null; }
 quit_client "$main_caption" || true
 wait_until 300 kvex_gone || fail "the client did not end"
 kvex_pid=

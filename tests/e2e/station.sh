@@ -18,14 +18,28 @@ make_app() {
   cp "$KV_UPD" "$app/upd.exe"
 }
 
-# The client logs in on port 7381 of this machine, whatever the test: a test that finds it taken
-# stops at once rather than talk to another program.
-require_login_port() {
-  if (exec 3<>/dev/tcp/127.0.0.1/7381) 2>/dev/null; then
-    fail "the login port 7381 is taken by another program"
-    finish
-  fi
+# The client finds its login server through ini\protocol.cfg: the station's login port, a free one,
+# so that test runs of several build trees never meet.
+write_login_port() {  # port
+  printf '[protocol]\r\nloginport = %s\r\n' "$1" >"$app/ini/protocol.cfg"
 }
+
+# A loopback port nobody listens on (a connection is refused), for a client that must find no server.
+unused_port() {
+  local port
+  for _ in $(seq 1 50); do
+    port=$((20000 + RANDOM % 40000))
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      echo "$port"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# Nothing to check any more: the station's login port is a free one (start_station). Kept only for
+# scripts that have not yet taken begin_station_test; it goes with the last call.
+require_login_port() { :; }
 
 # The forms a returning user leaves: the login dialog remembers the account and its password and
 # logs in at once, the station page is skipped for the station named station_name (set here).
@@ -41,6 +55,13 @@ write_auto_login() {  # account password
   { printf '[CtrlData]\r\n'; printf 'Edit1356 = %s\r\n' "$(gbk "$station_name")"; } >"$app/ini/209.frm"
 }
 
+# Starts kvex.exe in $app, not waiting for anything (sets kvex_pid).
+start_kvex() {
+  (cd "$app" && exec "${WINE_RUN[@]}" kvex.exe) &
+  kvex_pid=$!
+}
+kvex_gone() { ! kill -0 "$kvex_pid" 2>/dev/null; }
+
 # Starts kvex.exe in $app as the user write_auto_login set up and waits for its main window (sets
 # kvex_pid, main_caption and main). With "quotes" it waits for the quote list too (quotes, and list
 # its list control) and then for rows of quotes in it. The update history a first start shows is
@@ -48,8 +69,7 @@ write_auto_login() {  # account password
 start_client() {  # [quotes] [history_ms]
   local history
   main_caption="岚翎权证 - $station_name - 岚翎帐户:测试用户"
-  (cd "$app" && exec "${WINE_RUN[@]}" kvex.exe) &
-  kvex_pid=$!
+  start_kvex
   main=$(drv find "$main_caption" '#32770' 120000) || true
   [ -n "$main" ] || { fail "the main window did not come up"; screenshot no-main-window; finish; }
   if [ "${1:-}" = quotes ]; then
@@ -68,19 +88,45 @@ start_client() {  # [quotes] [history_ms]
   fi
 }
 
-# Starts the station for one account (display name 测试用户) with free data, push and control
-# ports and the options given; sets station_pid and control_port. The caller stops it on exit.
+# Starts the station for one account (display name 测试用户) on free ports (login, data, push and
+# control) with the options given, and writes its login port into the client's protocol.cfg in
+# $app; sets station_pid, login_port and control_port. The caller stops it on exit.
 start_station() {  # account password [options...]
   local account=$1 password=$2
   shift 2
   printf '%s\n' "$password" |
     "$station" --add-account "$account" 测试用户 --accounts "$KV_OUT/accounts.txt" >/dev/null
-  "$station" --accounts "$KV_OUT/accounts.txt" --data-port 0 --push-port 0 --control-port 0 "$@" \
-    </dev/null >"$KV_OUT/station.log" 2>&1 &
+  "$station" --accounts "$KV_OUT/accounts.txt" --login-port 0 --data-port 0 --push-port 0 --control-port 0 \
+    "$@" </dev/null >"$KV_OUT/station.log" 2>&1 &
   station_pid=$!
-  station_ready() { grep -q "ports" "$KV_OUT/station.log"; }
+  station_ready() { grep -q "ports login=" "$KV_OUT/station.log"; }
   wait_until 100 station_ready || { fail "the station did not start"; cat "$KV_OUT/station.log" >&2; finish; }
+  login_port=$(sed -n 's/^.*ports login=\([0-9]*\).*$/\1/p' "$KV_OUT/station.log" | head -1)
   control_port=$(sed -n 's/^.*ports .*control=\([0-9]*\).*$/\1/p' "$KV_OUT/station.log" | head -1)
+  [ -n "$login_port" ] || { fail "the station named no login port"; cat "$KV_OUT/station.log" >&2; finish; }
+  write_login_port "$login_port"
+}
+
+# Ends what a test started: the client (kvex_pid), the broker's program (broker_pid) and the
+# station; the EXIT trap of begin_station_test. A process that has ended already is no failure (the
+# trap runs under set -e).
+stop_started() {
+  local pid
+  for pid in "${kvex_pid:-}" "${broker_pid:-}" "${station_pid:-}"; do
+    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+  done
+}
+
+# The beginning of a client test against the station: the program folder, the station for one
+# account with the options given, the forms of a returning user who logs in at once, and the end
+# of everything started (stop_started) on every exit.
+begin_station_test() {  # account password [station options...]
+  make_app
+  start_station "$@"
+  write_auto_login "$1" "$2"
+  kvex_pid=
+  broker_pid=
+  trap stop_started EXIT
 }
 
 # The trade settings with the "普通下单" scripts as the settings dialog writes them, the broker's

@@ -7,30 +7,19 @@
 # shellcheck shell=bash
 set -euo pipefail
 source "$KV_E2E_DIR/lib.sh"
-
 source "$KV_E2E_DIR/station.sh"
-require_login_port
-make_app
 
 account=trader03
 password=trade789
-start_station "$account" "$password" --stations 1 --speed 30 --start 10:00 --warrants 40
-kvex_pid=
-cleanup() {
-  [ -n "$kvex_pid" ] && kill "$kvex_pid" 2>/dev/null
-  kill "$station_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
-
-write_auto_login "$account" "$password"
+begin_station_test "$account" "$password" --stations 1 --speed 30 --start 10:00 --warrants 40
 
 main_caption="岚翎权证 - $station_name - 岚翎帐户:测试用户"
 list_caption="行情列表 - ESC键切换显示/隐藏"
 settings_caption="岚翎权证交易设置"
 
-start_kvex() {
-  (cd "$app" && exec "${WINE_RUN[@]}" kvex.exe) &
-  kvex_pid=$!
+# The client up with its main window in front (sets main).
+start_main_in_front() {
+  start_kvex
   main=$(drv find "$main_caption" '#32770' 120000) || true
   [ -n "$main" ] || { fail "the main window did not come up"; screenshot no-main-window; finish; }
   # The news of the login and the quote list come up over the main window: out of the way first.
@@ -64,7 +53,7 @@ edit_below_rows() {  # list-handle keys...
 }
 
 # ---- First run: F12, two steps through the menu, title and AFTER, close ---------------------------
-start_kvex
+start_main_in_front
 drv focus "$main" >/dev/null || true
 xdotool key --clearmodifiers F12
 answer_yes
@@ -85,7 +74,7 @@ wait "$kvex_pid" || true
 kvex_pid=
 
 # ---- Restart: the system menu's item opens what was saved; Esc writes it back unchanged -----------
-start_kvex
+start_main_in_front
 system_menu=$(drv children "$main" | awk -F'\t' '$1 == 1370 { print $3 }')
 read -r bl bt br bb <<<"$(drv rect "$system_menu")"
 xdotool mousemove --sync $(((bl + br) / 2)) $(((bt + bb) / 2)) click 1

@@ -37,7 +37,12 @@ class StartupStationTest : public ::testing::Test {
     ASSERT_TRUE(rig.Started());
     ui.login = test::LogInAs(kTrader1.name, kTrader1.password);
     ui.station = ChooseFirstRow;
+    // The installation names the login server's port: the station's free one.
+    test::WriteBytes(app.File("ini\\protocol.cfg"),
+                     "[protocol]\r\nloginport = " + std::to_string(rig.Service().LoginPort()) + "\r\n");
   }
+  // Start-up makes the installation's protocol values the process's; leave the built-in ones.
+  void TearDown() override { ProtocolConstants::SetCurrent(ProtocolConstants::Builtin()); }
 
   ExitActions Run(FakeStartupUi& user, std::vector<std::string> args = {}) {
     StartupOptions o;
@@ -45,7 +50,6 @@ class StartupStationTest : public ::testing::Test {
     o.exePath = app.Path() + "kvex.exe";
     o.args = std::move(args);
     o.instanceName = InstanceName();
-    o.loginPort = rig.Service().LoginPort();
     o.timing.sleep = [this](int ms) { sleeps.push_back(ms); };
     o.timing.nowMs = [] { return 1000u; };
     Startup startup(user, o);

@@ -246,6 +246,11 @@ class StartupTest : public ::testing::Test {
     ui.login = test::LogInAs("trader01", "secret01");
     ui.station = test::ChooseStation("测试主站");
     clockNow = 5000000;
+    test::WriteBytes(dir.File("ini\\protocol.cfg"), ProtocolFile());
+  }
+  // The installation's protocol values: the login server's port is the fake server's free one.
+  std::string ProtocolFile(const std::string& moreLines = "") const {
+    return "[protocol]\r\nloginport = " + std::to_string(login.peer.Port()) + "\r\n" + moreLines;
   }
   // Start-up makes the installation's protocol values the process's; leave the built-in ones.
   void TearDown() override { ProtocolConstants::SetCurrent(ProtocolConstants::Builtin()); }
@@ -256,7 +261,6 @@ class StartupTest : public ::testing::Test {
     o.exePath = dir.Path() + "kvex.exe";
     o.args = std::move(args);
     o.instanceName = instanceName;
-    o.loginPort = login.peer.Port();
     o.timing.sleep = [this](int ms) { sleeps.push_back(ms); };
     o.timing.nowMs = [this] { return clockNow; };
     return o;
@@ -349,8 +353,8 @@ TEST_F(StartupTest, ReachesThePushPortAndTheMainWindow) {
 
 TEST_F(StartupTest, ProtocolValuesComeFromTheInstallationsFile) {
   test::WriteBytes(dir.File("ini\\protocol.cfg"),
-                   "[protocol]\r\nclienttoken = KVEX-CLI-OTHER1\r\nanswertoken = KVEX-SRV-OTHER1\r\n"
-                   "loginhost = 127.0.0.1\r\nc0 = 999\r\n");
+                   ProtocolFile("clienttoken = KVEX-CLI-OTHER1\r\nanswertoken = KVEX-SRV-OTHER1\r\n"
+                                "loginhost = 127.0.0.1\r\nc0 = 999\r\n"));
   login.answerToken = "KVEX-SRV-OTHER1";
   const ExitActions exit = Run();
   EXPECT_TRUE(exit.message.empty()) << exit.message;

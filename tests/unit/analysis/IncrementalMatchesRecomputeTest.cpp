@@ -16,22 +16,12 @@
 #include "analysis/Merge.h"
 #include "platform/DateTime.h"
 #include "PrintParams.h"
+#include "support/Lcg.h"
 
 namespace kv {
 namespace {
 
-// A small deterministic generator, so every run replays the same market.
-class Lcg {
- public:
-  explicit Lcg(std::uint32_t seed) : state_(seed) {}
-  int Next(int lo, int hi) {
-    state_ = state_ * 1664525u + 1013904223u;
-    return lo + static_cast<int>((state_ >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
-  }
-
- private:
-  std::uint32_t state_;
-};
+using test::Lcg;
 
 struct Feed {
   CHqSeries* series;

@@ -14,23 +14,13 @@
 #include "market/HqData.h"
 #include "market/RecordCodec.h"
 #include "platform/DateTime.h"
+#include "support/Lcg.h"
 #include "support/TempDir.h"
 
 namespace kv {
 namespace {
 
-// A small deterministic generator, so every run replays the same market.
-class Lcg {
- public:
-  explicit Lcg(std::uint32_t seed) : state_(seed) {}
-  int Next(int lo, int hi) {
-    state_ = state_ * 1664525u + 1013904223u;
-    return lo + static_cast<int>((state_ >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
-  }
-
- private:
-  std::uint32_t state_;
-};
+using test::Lcg;
 
 // An index, a stock, warrants and a warrant of the special list.
 const char* const kCodes[] = {"sh000001", "sz399001", "sh600000", "sz000001",

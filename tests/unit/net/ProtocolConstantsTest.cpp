@@ -21,6 +21,7 @@ TEST(ProtocolConstants, BuiltinSetIsUsable) {
   EXPECT_EQ(p.LoginHostFor(1), "127.0.0.2");
   EXPECT_EQ(p.LoginHostFor(2), "127.0.0.3");
   EXPECT_EQ(p.LoginHostFor(5), "localhost");
+  EXPECT_EQ(p.loginPort, 7381);
 }
 
 TEST(ProtocolConstants, KeyTableRules) {
@@ -141,6 +142,7 @@ TEST_F(ProtocolFile, BadValuesAreRefusedWholeAndNamed) {
     EXPECT_EQ(values_.loginHost, d.loginHost);
     EXPECT_EQ(values_.altHost1, d.altHost1);
     EXPECT_EQ(values_.altHost2, d.altHost2);
+    EXPECT_EQ(values_.loginPort, d.loginPort);
   }
 
   // The largest table is taken; one bad key does not stop the others.
@@ -148,6 +150,32 @@ TEST_F(ProtocolFile, BadValuesAreRefusedWholeAndNamed) {
   EXPECT_EQ(values_.keyTable.size(), 256u);
   EXPECT_EQ(refused_, (Keys{"c0"}));
   EXPECT_EQ(values_.m1, 9);
+}
+
+// The login server's port: a trader whose login server listens elsewhere names it beside the host.
+// Anything but a plain decimal 1..65535 is refused by name and the default port stays.
+TEST_F(ProtocolFile, LoginPortIsTakenWithinItsRangeElseTheDefault) {
+  const struct {
+    const char* value;
+    int port;  // the port in force afterwards
+  } cases[] = {
+      {"1", 1},           {"65535", 65535},   {"7391", 7391},  {" 8001 ", 8001},
+      {"0", 7381},        {"65536", 7381},    {"-1", 7381},    {"+80", 7381},
+      {"", 7381},         {"80x", 7381},      {"0x50", 7381},  {"8 0", 7381},
+      {"000080", 7381},   {"99999999999999999999", 7381},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Load(std::string("[protocol]\r\nloginhost = other.example\r\nloginport = ") + c.value +
+                     "\r\n"));
+    EXPECT_EQ(values_.loginPort, c.port) << "'" << c.value << "'";
+    EXPECT_EQ(refused_, c.port == 7381 ? Keys{"loginport"} : Keys{}) << "'" << c.value << "'";
+    // The port is read beside the host, not instead of it.
+    EXPECT_EQ(values_.loginHost, "other.example") << c.value;
+  }
+  // Missing: the default, nothing refused.
+  ASSERT_TRUE(Load("[protocol]\r\nloginhost = other.example\r\n"));
+  EXPECT_EQ(values_.loginPort, 7381);
+  EXPECT_TRUE(refused_.empty());
 }
 
 }  // namespace

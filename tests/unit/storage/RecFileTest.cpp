@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "support/Lcg.h"
 #include "support/TempDir.h"
 
 namespace kv {
@@ -81,11 +82,8 @@ TEST_F(RecFileTest, ReadsLinesByTheTextFileRule) {
 
 TEST_F(RecFileTest, BinaryBlobReadsAsLinesAndLooksUpSafely) {
   std::string blob;
-  unsigned s = 12345;
-  for (int i = 0; i < 20000; ++i) {
-    s = s * 1103515245u + 12345u;
-    blob += static_cast<char>(s >> 16);
-  }
+  test::Lcg rnd(12345);
+  for (int i = 0; i < 20000; ++i) blob += static_cast<char>(rnd.Next(0, 255));
   blob += "\n[S]\nK = 7\n";
   RecFile f = OpenBytes(blob);
   EXPECT_EQ(Lines(f), SplitTextLines(blob));
