@@ -1,6 +1,6 @@
 # Trade records of kvex.exe with the real kvex-station: the day's trades come from db\tradelist.dat
-# (this build has no order replay, so no order can be entered through a broker program here); the
-# trade panel's "补" books a held position, written at once: the client killed right after it
+# (no broker program runs here; the trade settings name one, without which a record-only order books
+# nothing); the trade panel's "补" books a held position, written at once: the client killed right after it
 # (kill -9, no close) comes back with the position, which the quote list's position column and
 # the next F2 show. The details window ("明细&3") lists the day's trades with the summary row and
 # exports them to a GBK comma-separated file; a closed client keeps the older days of the file.
@@ -14,6 +14,8 @@ password=deals5678
 day=2026-12-11
 begin_station_test "$account" "$password" --stations 1 --speed 10 --start 10:00 --warrants 40 --date "$day" \
   --history-days 1
+
+write_trade_settings 1
 
 # An old day the client does not load, and two trades of the day in progress.
 mkdir -p "$app/db"

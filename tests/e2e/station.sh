@@ -37,10 +37,6 @@ unused_port() {
   return 1
 }
 
-# Nothing to check any more: the station's login port is a free one (start_station). Kept only for
-# scripts that have not yet taken begin_station_test; it goes with the last call.
-require_login_port() { :; }
-
 # The forms a returning user leaves: the login dialog remembers the account and its password and
 # logs in at once, the station page is skipped for the station named station_name (set here).
 write_auto_login() {  # account password

@@ -11,21 +11,10 @@ set -euo pipefail
 source "$KV_E2E_DIR/lib.sh"
 
 source "$KV_E2E_DIR/station.sh"
-require_login_port
-
-make_app
 
 account=trader03
 password=trade5678
-start_station "$account" "$password" --stations 1 --speed 10 --start 10:00 --warrants 40
-kvex_pid=
-cleanup() {
-  [ -n "$kvex_pid" ] && kill "$kvex_pid" 2>/dev/null
-  kill "$station_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
-
-write_auto_login "$account" "$password"
+begin_station_test "$account" "$password" --stations 1 --speed 10 --start 10:00 --warrants 40
 # A broker program is set (a record-only order books nothing without one), but none is running.
 printf '[SOFT]\r\nTITLE = %s\r\nRETURN = 0\r\nAFTER = 1\r\n' "$(gbk 无此交易软件)" >"$app/ini/trade.cfg"
 
