@@ -16,10 +16,7 @@ begin_station_test "$account" "$password" --stations 1 --speed 10 --start 10:00 
 
 write_trade_settings 1
 
-(cd "$KV_OUT" && exec "${WINE_RUN[@]}" "$KV_KVBROKER" --log broker.log --x 700 --y 500) &
-broker_pid=$!
-broker_started() { [ -f "$KV_OUT/broker.log" ] && grep -aq '^START' "$KV_OUT/broker.log"; }
-wait_until 300 broker_started || fail "the broker stand-in did not start"
+start_broker
 
 start_client quotes
 station_command "pause"

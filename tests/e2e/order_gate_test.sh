@@ -17,10 +17,7 @@ begin_station_test "$account" "$password" --stations 1 --speed 10 --start 10:00 
 write_trade_settings 0
 write_auto_buy_warning
 
-(cd "$KV_OUT" && exec "${WINE_RUN[@]}" "$KV_KVBROKER" --log broker.log --x 700 --y 500) &
-broker_pid=$!
-broker_started() { [ -f "$KV_OUT/broker.log" ] && grep -aq '^START' "$KV_OUT/broker.log"; }
-wait_until 300 broker_started || fail "the broker stand-in did not start"
+start_broker
 
 text_of() { drv get-text "$1" "$2" | utf8; }
 broker_lines() { tr -d '\r' <"$KV_OUT/broker.log" | wc -l; }

@@ -125,6 +125,15 @@ begin_station_test() {  # account password [station options...]
   trap stop_started EXIT
 }
 
+# kvbroker.exe beside the client at 700,500, logging every key, character and click it receives to
+# $KV_OUT/broker.log; returns once it has started. stop_started ends it with the test.
+start_broker() {
+  (cd "$KV_OUT" && exec "${WINE_RUN[@]}" "$KV_KVBROKER" --log broker.log --x 700 --y 500) &
+  broker_pid=$!
+  broker_started() { [ -f "$KV_OUT/broker.log" ] && grep -aq '^START' "$KV_OUT/broker.log"; }
+  wait_until 300 broker_started || fail "the broker stand-in did not start"
+}
+
 # The trade settings with the "普通下单" scripts as the settings dialog writes them, the broker's
 # title 网上交易 and the option AFTER given (1 runs a user's order to its end, 0 stops it for
 # confirmation).
