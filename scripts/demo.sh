@@ -275,7 +275,8 @@ fi
 driver() { (cd "$demo/broker" && "${wine_run[@]}" kvdriver.exe "$@") 2>/dev/null | tr -d '\r'; }
 main=$(driver find "岚翎权证 - 岚翎模拟主站一 - 岚翎帐户:演示交易员" '#32770' 180000) || true
 if [ -n "$main" ] && driver command "$main" 118 >/dev/null; then
-  terms=$(driver find "岚翎权证自动交易功能使用协议" '#32770' 20000) || true
+  # At the first start of a new Wine prefix the client takes its time before it handles the command.
+  terms=$(driver find "岚翎权证自动交易功能使用协议" '#32770' 120000) || true
   if [ -n "$terms" ] && driver click "$terms" 6 >/dev/null; then
     say "automatic trading is on: the preset warnings and the strategy sell trade into kvbroker"
   else
