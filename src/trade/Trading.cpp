@@ -5,6 +5,7 @@
 
 #include "base/Number.h"
 #include "market/HqData.h"
+#include "trade/TradePanelRules.h"
 
 namespace kv {
 
@@ -66,10 +67,8 @@ RequestOutcome RequestTrade(const TradeRequest& request, TradeBook& book, OrderE
   RequestOutcome out;
   if (!request.warrant) return out;
   int quantity = std::max(0, request.quantity);
-  if (request.side == OrderSide::kSell && quantity == 0) {
-    const Position* p = book.FindPosition(request.warrant->code);
-    if (p && p->Open()) quantity = p->SellableQuantity();
-  }
+  if (request.side == OrderSide::kSell && quantity == 0)
+    quantity = MovedQuantity(request.side, book.FindPosition(request.warrant->code));
   quantity = quantity / kLot * kLot;
 
   if (!request.direct) {

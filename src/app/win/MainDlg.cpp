@@ -1172,8 +1172,8 @@ void CMainDlg::LocateWarrant(const std::string& code) {
 
 OrderEntry& CMainDlg::Entry() { return *orderGate_; }
 
-// A manual way refused because an order is under way says so at once (nothing else runs then but
-// that order's question); anything else waits in the queue until the cycle and the order are over.
+// Whatever the order has to say waits in the queue until the cycle and the order are over: a box
+// opened now would run a message loop inside the order (or inside the question it waits at).
 void CMainDlg::OrderFinished(const OrderRequest& request, const OrderOutcome& outcome) {
   SayOrderFailure(outcome, request.automatic);
 }
@@ -1181,9 +1181,7 @@ void CMainDlg::OrderFinished(const OrderRequest& request, const OrderOutcome& ou
 void CMainDlg::SayOrderFailure(const OrderOutcome& outcome, bool automatic) {
   const OrderNotice notice = NoticeOf(outcome, automatic);
   if (!notice.text.empty()) {
-    if (outcome.failure == OrderFailure::kBusy) {
-      MessageBoxA(Hwnd(), notice.text.c_str(), kMessageCaption, MB_OK | MB_ICONINFORMATION);
-    } else if (notice.askSettings) {
+    if (notice.askSettings) {
       notices_.Add(Notice{Notice::Kind::kSettingsQuestion,
                           notice.text + "\r\n\r\n" + kChangeSettingsQuestion});
     } else {
@@ -1202,7 +1200,7 @@ const CHqSeries* CMainDlg::FindWarrant(const std::string& code) const {
 void CMainDlg::OneKey(OrderSide side) {
   if (!panel_ || !panel_->Hwnd()) return;
   if (orderGate_ && orderGate_->Busy()) {
-    MessageBoxA(Hwnd(), kOrderInProgressText, kMessageCaption, MB_OK | MB_ICONINFORMATION);
+    notices_.Add(Notice{Notice::Kind::kMessage, kOrderInProgressText});
     return;
   }
   const bool shown = panel_->Shown();
