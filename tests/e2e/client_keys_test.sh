@@ -187,8 +187,17 @@ open_hotkeys() {
   fi
   menu_button=$(drv children "$main" | awk -F'\t' '$1 == 1370 { print $3 }')
   read -r bl bt br bb <<<"$(drv rect "$menu_button")"
-  xdotool mousemove --sync $(((bl + br) / 2)) $(((bt + bb) / 2)) click 1
-  drv find '*' '#32768' 5000 >/dev/null || { fail "the system menu did not open"; return 1; }
+  # A click that lands while Wine still hands the activation over is lost: the button is clicked
+  # again, and a menu that never comes says which windows stood at the time.
+  local click opened=
+  for click in 1 2 3; do
+    drv focus "$main" >/dev/null || true
+    xdotool mousemove --sync $(((bl + br) / 2)) $(((bt + bb) / 2)) click 1
+    drv find '*' '#32768' 5000 >/dev/null && { opened=1; break; }
+    echo "the system menu did not open at click $click; top-level windows:"
+    drv tree 2>/dev/null | head -20 || true
+  done
+  [ -n "$opened" ] || { screenshot system-menu-missing; fail "the system menu did not open"; return 1; }
   screenshot system-menu
   # The menu may show before its loop reads the keyboard: the key is pressed again while the menu
   # stays up without the dialog.
