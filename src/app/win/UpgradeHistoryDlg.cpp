@@ -39,6 +39,7 @@ void CUpgradeHistoryDlg::CentreAndShow() {
   const int h = r.bottom - r.top;
   SetWindowPos(Hwnd(), nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER);
+  KeepClearOfTopmost();
   ShowWindow(Hwnd(), SW_SHOW);
   SetForegroundWindow(Hwnd());
 }

@@ -2,7 +2,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "platform/Platform.h"
+#include "ui/ClearPlace.h"
 #include "ui/win/FormHostWin.h"
 #include "ui/win/SubclassedControl.h"
 
@@ -16,6 +19,33 @@ constexpr UINT_PTR kSlideTimerId = 0x6B77;
 UiSize ScreenSize() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
 bool IsSizingBorder(int hitTest) { return hitTest >= HTLEFT && hitTest <= HTBORDER; }
+
+// The always-on-top windows that would stand over a dialog: shown, not minimised, and neither in
+// the dialog's owner chain nor owned by it (ownership keeps those below or above it anyway). Pop-ups
+// that never take the focus (the chart's read-out) come and go with the pointer and are left out.
+struct CoverSearch {
+  HWND dialog = nullptr;
+  std::vector<HWND> owners;
+  std::vector<UiRect> covers;
+};
+
+BOOL CALLBACK CollectCover(HWND hwnd, LPARAM lParam) {
+  auto& search = *reinterpret_cast<CoverSearch*>(lParam);
+  if (hwnd == search.dialog || !IsWindowVisible(hwnd) || IsIconic(hwnd)) return TRUE;
+  const LONG_PTR ex = GetWindowLongPtrA(hwnd, GWL_EXSTYLE);
+  if (!(ex & WS_EX_TOPMOST) || (ex & WS_EX_NOACTIVATE)) return TRUE;
+  if (GetWindow(hwnd, GW_OWNER) == search.dialog ||
+      std::find(search.owners.begin(), search.owners.end(), hwnd) != search.owners.end())
+    return TRUE;
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  try {
+    search.covers.push_back({r.left, r.top, r.right, r.bottom});
+  } catch (...) {
+    return FALSE;  // no memory: the covers found so far
+  }
+  return TRUE;
+}
 
 }  // namespace
 
@@ -73,6 +103,7 @@ INT_PTR CSkinDialog::RunModal() {
   const UiRect me = WindowPlace();
   MoveTo(me.MovedTo(area.left + (area.right - area.left - me.Width()) / 2,
                     area.top + (area.bottom - area.top - me.Height()) / 2));
+  KeepClearOfTopmost();
 
   const bool disableOwner = owner && IsWindowEnabled(owner);
   if (disableOwner) EnableWindow(owner, FALSE);
@@ -100,6 +131,24 @@ INT_PTR CSkinDialog::RunModal() {
   if (hwnd_) ShowWindow(hwnd_, SW_HIDE);
   mode_ = RunMode::Modeless;
   return modalResult_;
+}
+
+void CSkinDialog::KeepClearOfTopmost() {
+  if (!hwnd_ || IsIconic(hwnd_) || IsZoomed(hwnd_)) return;
+  HWND owner = GetWindow(hwnd_, GW_OWNER);
+  if (!owner || (GetWindowLongPtrA(hwnd_, GWL_EXSTYLE) & WS_EX_TOPMOST)) return;
+  CoverSearch search;
+  search.dialog = hwnd_;
+  for (HWND o = owner; o; o = GetWindow(o, GW_OWNER)) search.owners.push_back(o);
+  EnumThreadWindows(GetCurrentThreadId(), &CollectCover, reinterpret_cast<LPARAM>(&search));
+  if (search.covers.empty()) return;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoA(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  const RECT& work = monitor.rcWork;
+  const UiRect now = WindowPlace();
+  const UiRect place = PlaceClearOf(now, {work.left, work.top, work.right, work.bottom}, search.covers);
+  if (place != now) MoveTo(place);
 }
 
 void CSkinDialog::EndDialog(INT_PTR result) {
@@ -150,9 +199,13 @@ INT_PTR CALLBACK CSkinDialog::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
 
 INT_PTR CSkinDialog::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_INITDIALOG:
+    case WM_INITDIALOG: {
       sink_.SetOwner(hwnd_);
-      return OnInitDialog();
+      const BOOL result = OnInitDialog();
+      // Its place is final here (template, centring or form file); the dialog shows next.
+      if (mode_ == RunMode::DialogBox) KeepClearOfTopmost();
+      return result;
+    }
     case WM_COMMAND:
       return OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
     case WM_NOTIFY: {

@@ -43,6 +43,11 @@ class CSkinDialog {
   INT_PTR RunModal();
   // Ends DoModal or RunModal with result; a modeless dialog is destroyed.
   void EndDialog(INT_PTR result);
+  // A dialog opened from a window (it has an owner) and not always on top itself moves out from
+  // under the always-on-top windows of its thread, such as the quote list window, that would hide
+  // its fields (PlaceClearOf). DoModal and RunModal do this before the dialog shows; a dialog that
+  // shows itself otherwise calls it first.
+  void KeepClearOfTopmost();
 
   HWND Hwnd() const { return hwnd_; }
   HWND Item(int id) const { return GetDlgItem(hwnd_, id); }
