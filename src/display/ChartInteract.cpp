@@ -203,6 +203,8 @@ ReadOut HintReadOut(const std::string& h1, const std::string& h2, const std::str
 
 ReadOut LineStartHint() { return HintReadOut("左键点击主图", "确定线段起点", "(右键取消)"); }
 
+bool ReadOutMayShow(bool pointerOnChart, bool chartForeground) { return pointerOnChart && chartForeground; }
+
 std::optional<ReadOut> ValueReadOut(const ChartModel& model, const ChartOptions& o, ChartPoint p) {
   const ChartLayout& l = model.Layout();
   const int bottom = l.shown4 ? l.pane4.bottom : l.shown3 ? l.pane3.bottom : l.shown2 ? l.pane2.bottom : l.main.bottom;

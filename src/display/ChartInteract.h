@@ -96,6 +96,13 @@ ReadOut LineStartHint();
 // top down to pane 4's bottom, or no slot is at or left of it.
 std::optional<ReadOut> ValueReadOut(const ChartModel& model, const ChartOptions& o, ChartPoint p);
 
+// The read-out is always on top, so left standing it floats over whatever took the pointer or the
+// foreground: another program's window, or a dialog of the client. It stands only while the pointer
+// is over the chart itself (no other window in front of the chart there) and the chart's top-level
+// window is the foreground window; otherwise it goes, the hint of a line waiting for its start
+// included.
+bool ReadOutMayShow(bool pointerOnChart, bool chartForeground);
+
 // What lies under the mouse while no line is being drawn or moved.
 enum class ChartTarget {
   kNone,

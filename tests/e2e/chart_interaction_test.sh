@@ -1,6 +1,7 @@
 # kvex.exe's chart under the mouse and the keys, with the board and the deal list beside it, on a
 # live market from the real kvex-station: the read-out window follows the mouse with the slot's
-# time and the price; a click on the average line's legend box hides that line; dragging pane 2's
+# time and the price, and goes when the pointer leaves the chart or another window takes the
+# foreground; a click on the average line's legend box hides that line; dragging pane 2's
 # top border changes its height and the new share is kept in ini\102.frm at exit; Left in browse
 # mode moves the cross-hair one record back (the quote list then shows that moment); a line drawn
 # with "画线" shows as a dotted yellow line and is kept in db\linelist.dat, "删线" takes it away
@@ -25,6 +26,7 @@ sales=$(child "$main" 1299)
 drv focus "$main" >/dev/null || true
 xdotool key --clearmodifiers Escape
 readout_gone() { ! drv find '*' KvReadOutWnd 1 >/dev/null 2>&1; }
+list_caption="行情列表 - ESC键切换显示/隐藏"
 readout_says() { local w; w=$(drv find '*' KvReadOutWnd 200) && drv get-text "$w" 0 | utf8 | grep -q "$1"; }
 # Off the chart: the read-out goes with the mouse.
 away() { xdotool mousemove 1270 1010; wait_until 50 readout_gone || true; }
@@ -82,6 +84,26 @@ if wait_until 50 readout_shown; then
   xdotool mousemove "$((mx - 40))" "$((my + 30))"
   moved_readout() { read -r nl _ _ _ <<<"$(drv rect "$readout")" && [ "$nl" == "$((mx - 20))" ]; }
   wait_until 50 moved_readout && echo "ok: the read-out follows the mouse" || fail "the read-out did not follow the mouse"
+  # Another window takes the foreground while the pointer rests on the chart (Escape shows the quote
+  # list, beside the pointer): the read-out goes with the foreground.
+  xdotool key --clearmodifiers Escape
+  if list_window=$(drv find "$list_caption" '#32770' 5000); then
+    read -r ll lt lr lb <<<"$(drv rect "$list_window")"
+    ((mx - 40 < ll || mx - 40 >= lr || my + 30 < lt || my + 30 >= lb)) || fail "the quote list stands under the pointer"
+    wait_until 50 readout_gone && echo "ok: the read-out goes when another window takes the foreground" ||
+      fail "the read-out stayed over the window that took the foreground"
+    screenshot readout-foreground
+    drv focus "$list_window" >/dev/null || true
+    xdotool key --clearmodifiers Escape
+  else
+    fail "Escape did not show the quote list"
+  fi
+  drv focus "$main" >/dev/null || true
+  xdotool mousemove "$mx" "$my"
+  wait_until 50 readout_shown || fail "no read-out over the chart once the main window is in front again"
+  xdotool mousemove 1270 1010
+  wait_until 50 readout_gone && echo "ok: the read-out goes when the pointer leaves the chart" ||
+    fail "the read-out stayed after the pointer left the chart"
 else
   fail "no read-out window over the chart"
 fi
@@ -103,7 +125,6 @@ grey_column() {  # file: the x of the cross-hair's vertical line: the column of 
     awk -F'[,:]' -v l="$left" '/\(128,128,128\)/ { n[$1]++ }
       END { for (x in n) if (n[x] > best) { best = n[x]; at = x } if (best >= 20) print at + l }'
 }
-list_caption="行情列表 - ESC键切换显示/隐藏"
 drv focus "$main" >/dev/null || true
 xdotool key --clearmodifiers Left
 x1=

@@ -8,6 +8,11 @@ namespace kv {
 namespace {
 
 constexpr char kClassName[] = "KvChartWnd";
+// While the read-out stands, the chart looks this often whether the pointer is still over it and
+// its window still in the foreground: neither a window that comes up under a resting pointer nor
+// a change of foreground tells the chart.
+constexpr UINT_PTR kReadOutWatchTimer = 0x524F;
+constexpr UINT kReadOutWatchMs = 150;
 // More than the chart ever uses: a picture with other colours starts the caches afresh.
 constexpr std::size_t kMaxCached = 64;
 
@@ -205,7 +210,10 @@ LRESULT CChartWnd::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       OnMouseMove(PointOf(lParam), wParam);
       return 0;
     case WM_MOUSELEAVE:
-      readOut_.Hide();
+      HideReadOut();
+      return 0;
+    case WM_TIMER:
+      if (wParam == kReadOutWatchTimer && !ReadOutAllowed()) HideReadOut();
       return 0;
     case WM_LBUTTONDOWN:
       OnLeftDown(PointOf(lParam));
@@ -283,10 +291,25 @@ std::vector<ChartLine>* CChartWnd::Lines() {
 
 // ---- Mouse and keys -----------------------------------------------------------------------------
 
+bool CChartWnd::ReadOutAllowed() const {
+  POINT at{};
+  if (!hwnd_ || !GetCursorPos(&at)) return false;
+  return ReadOutMayShow(WindowFromPoint(at) == hwnd_, GetForegroundWindow() == GetAncestor(hwnd_, GA_ROOT));
+}
+
 void CChartWnd::ShowReadOut(const ReadOut& texts) {
-  POINT at;
-  GetCursorPos(&at);
+  POINT at{};
+  if (!ReadOutAllowed() || !GetCursorPos(&at)) {
+    HideReadOut();
+    return;
+  }
   readOut_.Show(texts, at.x + 20, at.y + 10);
+  if (readOut_.Shown()) SetTimer(hwnd_, kReadOutWatchTimer, kReadOutWatchMs, nullptr);
+}
+
+void CChartWnd::HideReadOut() {
+  readOut_.Hide();
+  if (hwnd_) KillTimer(hwnd_, kReadOutWatchTimer);
 }
 
 ChartMouse CChartWnd::MouseState() {
@@ -327,17 +350,17 @@ void CChartWnd::OnMouseMove(ChartPoint p, WPARAM keys) {
       return;
     case MoveAction::kRubberLine:
       cursor_ = IDC_ARROW;
-      readOut_.Hide();
+      HideReadOut();
       InvertRubberLine();
       if (std::vector<ChartLine>* lines = Lines()) editor_.Drag(model_, *lines, p);
       InvertRubberLine();
       return;
     case MoveAction::kHideReadOut:
       cursor_ = IDC_ARROW;
-      readOut_.Hide();
+      HideReadOut();
       return;
     case MoveAction::kMoveLine:
-      readOut_.Hide();
+      HideReadOut();
       cursor_ = IDC_HAND;
       if (std::vector<ChartLine>* lines = Lines(); lines && editor_.Drag(model_, *lines, p)) Redraw();
       return;
@@ -361,7 +384,7 @@ void CChartWnd::OnMouseMove(ChartPoint p, WPARAM keys) {
   if (std::optional<ReadOut> value = ValueReadOut(model_, options, p)) {
     ShowReadOut(*value);
   } else {
-    readOut_.Hide();
+    HideReadOut();
   }
 }
 
@@ -491,7 +514,7 @@ void CChartWnd::ShowBuyPointMenu(ChartPoint p) {
   menu.Add(kCmdClearBuyPoint, "清除买点");
   POINT at{p.x, p.y};
   ClientToScreen(hwnd_, &at);
-  readOut_.Hide();
+  HideReadOut();
   const int command = menu.Track(hwnd_, at, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN);
   if (command && onBuyPointCommand) onBuyPointCommand(command);
 }
@@ -500,13 +523,13 @@ void CChartWnd::BeginLine() {
   editor_.Begin();
   if (onLineMode) onLineMode(editor_.State() == kLineWaiting);
   if (editor_.State() == kLineWaiting) ShowReadOut(LineStartHint());
-  else readOut_.Hide();
+  else HideReadOut();
 }
 
 bool CChartWnd::CancelLine() {
   const bool pending = editor_.Cancel();
   if (onLineMode) onLineMode(false);
-  readOut_.Hide();
+  HideReadOut();
   return pending;
 }
 

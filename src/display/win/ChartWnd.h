@@ -128,7 +128,11 @@ class CChartWnd {
   void OnLeftDouble(ChartPoint p);
   void OnLeftUp();
   void OnRightDown(ChartPoint p);
+  // The read-out beside the pointer, when ReadOutMayShow allows it (else it goes); watched on a
+  // timer while it stands.
   void ShowReadOut(const ReadOut& texts);
+  void HideReadOut();
+  bool ReadOutAllowed() const;
   void ShowBuyPointMenu(ChartPoint p);
   void Browse(ChartPoint p);
   void NotifyMoved();

@@ -236,6 +236,22 @@ TEST(ReadOutHints, ColoursFollowTheirWords) {
   EXPECT_EQ((*TargetHints({ChartTarget::kBuyPoint, 0}, filled, 1.05))[2].left, "盈亏:0元");
 }
 
+// The stale box of old: a value left standing beside a pointer that rests on the chart while the
+// broker's program takes the foreground over it.
+TEST(ReadOutVisibility, OnlyOverTheChartOfTheForegroundWindow) {
+  const struct {
+    bool pointerOnChart, foreground, shows;
+  } cases[] = {
+      {true, true, true},
+      {true, false, false},   // another program or a dialog took the foreground
+      {false, true, false},   // the pointer left the chart, or a window came up under it
+      {false, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadOutMayShow(c.pointerOnChart, c.foreground), c.shows) << c.pointerOnChart << c.foreground;
+  }
+}
+
 TEST_F(ChartInteractTest, TargetsUnderTheMouse) {
   const ChartHotSpots& hot = model.HotSpots();
   const ChartRect ma2 = hot.mainLegend[2];
