@@ -22,6 +22,7 @@
 #   KV_DEMO_SHOT_SECONDS  seconds between screenshots on the virtual display (5)
 #   KV_DEMO_SHOTS_KEPT    screenshots kept, the oldest removed first (200)
 #   KV_DEMO_HEADLESS      set to 1 for the virtual display even where a display is usable
+#   KV_DEMO_SCREEN        size of the virtual display, WIDTHxHEIGHT (1920x1200)
 #   KV_DEMO_DIR           folder of the run: program folder, logs, screenshots (build/demo)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,6 +37,7 @@ new_day=${KV_DEMO_NEW_DAY:-30}
 shot_seconds=${KV_DEMO_SHOT_SECONDS:-5}
 shots_kept=${KV_DEMO_SHOTS_KEPT:-200}
 demo=${KV_DEMO_DIR:-build/demo}
+screen=${KV_DEMO_SCREEN:-1920x1200}
 
 say() { printf 'demo: %s\n' "$*"; }
 die() {
@@ -55,6 +57,8 @@ fi
 [[ $new_day =~ ^[0-9]+$ ]] || die "KV_DEMO_NEW_DAY: whole seconds"
 [[ $shot_seconds =~ ^[1-9][0-9]*$ ]] || die "KV_DEMO_SHOT_SECONDS: whole seconds, at least 1"
 [[ $shots_kept =~ ^[1-9][0-9]*$ ]] || die "KV_DEMO_SHOTS_KEPT: a whole number, at least 1"
+[[ $screen =~ ^([0-9]{3,5})x([0-9]{3,5})$ ]] && ((BASH_REMATCH[1] >= 1280 && BASH_REMATCH[2] >= 900)) ||
+  die "KV_DEMO_SCREEN: WIDTHxHEIGHT, at least 1280x900"
 
 # ---- What the demo needs, installed and built ---------------------------------------------------
 bash scripts/install-deps.sh
@@ -233,20 +237,53 @@ say "market at $speed times real speed from $start; trader $account"
 headless=${KV_DEMO_HEADLESS:-}
 if [ -z "$headless" ] && { [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; }; then headless=1; fi
 if [ -n "$headless" ]; then
-  kv_start_xvfb "$demo/xvfb.log" || exit 1
+  # The server keeps what is set on its root window (the work area below) when the last program
+  # leaves it: without -noreset, the check that the display is up would already reset it.
+  kv_start_xvfb "$demo/xvfb.log" -screen 0 "${screen}x24" -noreset || exit 1
   managed=N  # no window manager on the virtual display
-  say "no display in use: the client runs on the virtual display $DISPLAY"
+  say "no display in use: the client runs on a virtual display $DISPLAY of $screen pixels"
   say "screenshots every $shot_seconds s in $screens/"
 else
   managed=Y
+  screen=$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*x[0-9]*\) pixels.*$/\1/p' | head -1)
+  [[ $screen =~ ^[0-9]+x[0-9]+$ ]] || screen=1280x1024
   say "the client opens on display $DISPLAY"
 fi
+
+# ---- Where the windows stand ------------------------------------------------------------------------
+# The client's main window (maximised) takes the screen but a column at the right; in that column
+# stand the quote list window with its docked warnings, and kvbroker below it, so no window covers
+# the chart. On the virtual display the column is kept free as a desktop keeps a panel's place: the
+# screen's work area (which a maximised window fills) ends where the column begins. On a display of
+# the user's own the window manager has the last word.
+screen_width=${screen%x*}
+screen_height=${screen#*x}
+column=640
+column_left=$((screen_width - column))
+broker_height=230 # kvbroker's window, frame included
+broker_x=$((column_left + (column - 360) / 2))
+broker_y=$((screen_height - broker_height - 20))
+if [ -n "$headless" ]; then
+  xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 0, $column_left, $screen_height"
+  # Nobody moves the virtual display's pointer: it rests in the free corner of the column rather
+  # than in the middle of the screen, where it would hold the chart's read-out up.
+  xdotool mousemove "$((column_left + 10))" "$((screen_height - 10))"
+fi
+# The quote list window's place and its columns (ini\195.frm, as the window keeps them): the
+# underlying's change, the turnover rate and the volume speed are left out, so beside the docked
+# warnings the list still shows the position and profit of the automatic trades.
+{
+  printf '[CtrlData]\r\nEdit1324 = '
+  gbk "警1 代码1 简称1 价格1 涨幅1 正股涨0 换手0 成交额1 涨速1 量速0 持仓/盈亏1 "
+  printf '\r\n[WinPos]\r\nLeft = %d\r\nTop = 0\r\nWidth = %d\r\nHeight = %d\r\n' \
+    "$column_left" "$column" "$((broker_y - 20))"
+} >"$app/ini/195.frm"
 
 # ---- The client -----------------------------------------------------------------------------------
 wine_run=("$root/cmake/wine-run.sh" "$arch")
 kv_prefix_registry "$demo/prefix.reg" "$managed"
 (cd "$demo" && "${wine_run[@]}" regedit /S prefix.reg)
-(cd "$demo/broker" && exec "${wine_run[@]}" kvbroker.exe --log "$demo/broker.log" --x 700 --y 500) &
+(cd "$demo/broker" && exec "${wine_run[@]}" kvbroker.exe --log "$demo/broker.log" --x "$broker_x" --y "$broker_y") &
 broker_pid=$!
 (cd "$app" && exec "${wine_run[@]}" kvex.exe) &
 client_pid=$!
@@ -254,14 +291,16 @@ client_pid=$!
 # Screenshots of the virtual display, the oldest removed beyond the number kept. The loop's own
 # sleep ends with it, so nothing is left behind.
 take_screenshots() {
-  local n=0 sleeper shots
+  local n=0 sleeper shots shot
   trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
   while :; do
     sleep "$shot_seconds" &
     sleeper=$!
     wait "$sleeper"
     n=$((n + 1))
-    import -display "$DISPLAY" -window root "$screens/screen-$(printf '%05d' "$n").png" 2>/dev/null || true
+    # Written aside and renamed, so the end of the demo never leaves half a picture.
+    shot="$screens/screen-$(printf '%05d' "$n").png"
+    if import -display "$DISPLAY" -window root "$screens/.next.png" 2>/dev/null; then mv "$screens/.next.png" "$shot"; fi
     shots=("$screens"/screen-*.png)
     if [ "${#shots[@]}" -gt "$shots_kept" ]; then rm -f "${shots[@]:0:${#shots[@]}-shots_kept}"; fi
   done

@@ -29,13 +29,17 @@ kv_wineserver() {  # win32|win64
 }
 
 # Starts Xvfb on a free display number; sets DISPLAY and KV_XVFB_PID, or returns 1. Xvfb refuses
-# a number that is taken (lock file or socket), so on a race the next number is tried.
+# a number that is taken (lock file or socket), so on a race the next number is tried. Options
+# given after the log file go to Xvfb in place of the screen of 1280x1024 pixels that the end-to-end
+# tests' pixel positions assume.
 KV_XVFB_PID=
-kv_start_xvfb() {  # LOG_FILE
-  local n
+kv_start_xvfb() {  # LOG_FILE [Xvfb options...]
+  local n log=$1 options=(-screen 0 1280x1024x24)
+  shift
+  [ "$#" -eq 0 ] || options=("$@")
   for n in $(seq 90 189); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$1" 2>&1 &
+    Xvfb ":$n" "${options[@]}" -nolisten tcp >"$log" 2>&1 &
     KV_XVFB_PID=$!
     for _ in $(seq 1 100); do
       if ! kill -0 "$KV_XVFB_PID" 2>/dev/null; then break; fi
