@@ -15,10 +15,3 @@
 #define IDB_BUTTON_HOVER 219
 #define IDB_BUTTON_PRESSED 220
 #define IDB_BUTTON_DEFAULT 221
-
-// Version of the program files (shown by the shell, compared by the updater).
-#define KV_VERSION_MAJOR 1
-#define KV_VERSION_MINOR 0
-#define KV_VERSION_PATCH 0
-#define KV_VERSION_BUILD 1
-#define KV_VERSION_TEXT "1.0.0.1"

@@ -13,6 +13,7 @@ need=(
   wine wine32:i386 wine64 xvfb x11-utils xdotool imagemagick
   fonts-wqy-microhei locales
   dante-server
+  python3 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64  # the release: its zip, stripped programs
 )
 
 sudo_cmd=()
