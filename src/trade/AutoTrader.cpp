@@ -9,8 +9,6 @@ namespace kv {
 
 namespace {
 
-constexpr int kLot = 100;
-
 // Lets RequestTrade book without writing: the engine writes once the record carries its
 // condition, so the files never hold an automatic trade under a one-key condition.
 class HeldBackDesk : public TradeDesk {
@@ -40,12 +38,12 @@ std::string AutoFailText(OrderSide side, int shares, const std::string& reason) 
 int AutoBuyQuantity(const AutoTradeOrders& orders, float price) {
   long long shares = std::max(0, orders.buyQuantity);
   if (orders.buyInYuan) shares = price > 0.00001f ? static_cast<long long>(orders.buyQuantity / price) : 0;
-  return static_cast<int>(std::min<long long>(shares / kLot * kLot, 999900));
+  return static_cast<int>(std::min<long long>(shares / kLotShares * kLotShares, 999900));
 }
 
 int AutoSellQuantity(const AutoTradeOrders& orders, std::int32_t held) {
   const long long scaled = static_cast<long long>(static_cast<double>(held) * orders.sellPercent);
-  return static_cast<int>(std::max<long long>(scaled / 10000 * kLot, kLot));
+  return static_cast<int>(std::max<long long>(scaled / 10000 * kLotShares, kLotShares));
 }
 
 AutoTrader::AutoTrader(const WarningFirings& firings, TradeBook& book, TradeDesk& desk, AutoTradeHost& host)
@@ -143,7 +141,7 @@ void AutoTrader::Buy(CHqSeries& warrant, const WarningFiring& firing, std::int64
 
   const std::pair<std::string, std::string> key(firing.name, warrant.code);
   const std::int64_t spacing =
-      o.rebuySeconds > 0 ? static_cast<std::int64_t>(o.rebuySeconds) * 1000 : kNoSpacingRetryMs;
+      o.rebuySeconds > 0 ? static_cast<std::int64_t>(o.rebuySeconds) * 1000 : kFireSpacingMs;
   auto& tried = book_.AutoMemory().buyTried;
   if (const auto t = tried.find(key); t != tried.end()) {
     t->second = std::min(t->second, now);
@@ -153,10 +151,10 @@ void AutoTrader::Buy(CHqSeries& warrant, const WarningFiring& firing, std::int64
   const float price = warrant.LastRecord()->price;
   const int quantity = AutoBuyQuantity(o, price);
   // Too little money for a lot: nothing was tried, the next firing may try again.
-  if (quantity < kLot) return;
+  if (quantity < kLotShares) return;
   tried[key] = now;
   Booked();
-  const RequestOutcome out = Request(warrant, OrderSide::kBuy, price * kAutoBuyPriceFactor, quantity);
+  const RequestOutcome out = Request(warrant, OrderSide::kBuy, MarketablePrice(OrderSide::kBuy, price), quantity);
   if (out.result != RequestResult::kDone) {
     host_.AutoTradeNotice(warrant, AutoFailText(OrderSide::kBuy, quantity, out.order.message), kAutoFailColour);
     return;
@@ -177,10 +175,10 @@ bool AutoTrader::Sell(CHqSeries& warrant, int quantity, const std::string& condi
     if (now - failed->second < kFailedSellPauseMs) return false;
   }
   const RequestOutcome out =
-      Request(warrant, OrderSide::kSell, warrant.LastRecord()->price * kAutoSellPriceFactor, quantity);
+      Request(warrant, OrderSide::kSell, MarketablePrice(OrderSide::kSell, warrant.LastRecord()->price), quantity);
   if (out.result != RequestResult::kDone) {
     // A quantity below a lot never reached the broker: nothing failed.
-    if (quantity >= kLot) {
+    if (quantity >= kLotShares) {
       sellFailed[warrant.code] = now;
       unsaved_ = true;
       host_.AutoTradeNotice(warrant, AutoFailText(OrderSide::kSell, quantity, out.order.message), kAutoFailColour);

@@ -40,12 +40,6 @@ inline constexpr std::uint32_t kAutoBuyColour = 255;      // red
 inline constexpr std::uint32_t kAutoSellColour = 65280;   // green
 inline constexpr std::uint32_t kAutoFailColour = 0x00FFFF;  // yellow
 
-// Multipliers that make automatic orders marketable limits two per cent beyond the last price.
-inline constexpr float kAutoBuyPriceFactor = 1.02f;
-inline constexpr float kAutoSellPriceFactor = 0.98f;
-// The spacing of attempts for a warning that buys only without a position (AB_MN 0): the time
-// after which the same warning may fire again.
-inline constexpr std::int64_t kNoSpacingRetryMs = 20000;
 // After a failed automatic sell of a warrant, no automatic sell of it is tried for this long.
 inline constexpr std::int64_t kFailedSellPauseMs = 20000;
 

@@ -55,11 +55,14 @@ int MatchDefaultPrice(OrderSide side, bool ownSide, float p, const PanelBook& bo
   return 0;
 }
 
+float MarketablePrice(OrderSide side, float newest) {
+  return newest * (side == OrderSide::kBuy ? kMarketableBuyFactor : kMarketableSellFactor);
+}
+
 float ProposedPrice(OrderSide side, bool ownSide, int k, float d, const PanelBook& book) {
-  const bool buying = side == OrderSide::kBuy;
   float price = d;
   if (k == 0) {
-    price = buying ? d * 1.02f : d * 0.98f;
+    price = MarketablePrice(side, d);
   } else if (k >= 1 && k <= kPanelLevels) {
     const float level = ShownLevels(side, ownSide, book)[static_cast<std::size_t>(k - 1)];
     price = Filled(level) ? level : 0.0f;
@@ -98,16 +101,16 @@ int ProposedQuantity(OrderSide side, int handedOver, double capital, int share, 
       if (spend >= kTiny && price >= kTiny) quantity = static_cast<long long>(spend / static_cast<double>(price));
     }
   }
-  return ClampQuantity(quantity / 100 * 100);
+  return ClampQuantity(quantity / kLotShares * kLotShares);
 }
 
 int MovedQuantity(OrderSide side, const Position* position) {
   if (side != OrderSide::kSell || !position || !position->Open()) return 0;
-  return position->SellableQuantity() / kMinOrderQuantity * kMinOrderQuantity;
+  return position->SellableQuantity() / kLotShares * kLotShares;
 }
 
 int StepQuantity(int quantity, int direction) {
-  return ClampQuantity(static_cast<long long>(quantity) + (direction > 0 ? 100 : -100));
+  return ClampQuantity(static_cast<long long>(quantity) + (direction > 0 ? kLotShares : -kLotShares));
 }
 
 float StepPrice(float price, int direction) {

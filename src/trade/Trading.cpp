@@ -9,12 +9,6 @@
 
 namespace kv {
 
-namespace {
-
-constexpr int kLot = 100;
-
-}  // namespace
-
 void BookOrder(TradeBook& book, const OrderRequest& request) {
   const CHqSeries* warrant = request.warrant;
   if (!warrant) return;
@@ -51,7 +45,7 @@ void BookOrder(TradeBook& book, const OrderRequest& request) {
 }
 
 OrderOutcome EnterOrder(OrderEntry& entry, TradeBook& book, OrderRequest request) {
-  if (DecimalPrefix(request.quantityText) < kLot) request.quantityText = "100";
+  if (DecimalPrefix(request.quantityText) < kLotShares) request.quantityText = "100";
   OrderOutcome outcome = entry.Enter(request);
   if (outcome.book) BookOrder(book, request);
   return outcome;
@@ -69,14 +63,14 @@ RequestOutcome RequestTrade(const TradeRequest& request, TradeBook& book, OrderE
   int quantity = std::max(0, request.quantity);
   if (request.side == OrderSide::kSell && quantity == 0)
     quantity = MovedQuantity(request.side, book.FindPosition(request.warrant->code));
-  quantity = quantity / kLot * kLot;
+  quantity = quantity / kLotShares * kLotShares;
 
   if (!request.direct) {
     desk.OpenPanel(*request.warrant, request.side, request.price, quantity);
     out.result = RequestResult::kDone;
     return out;
   }
-  if (quantity < kLot) return out;
+  if (quantity < kLotShares) return out;
   OrderRequest order;
   order.side = request.side;
   order.automatic = request.automatic;

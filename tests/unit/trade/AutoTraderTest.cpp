@@ -352,7 +352,7 @@ TEST_F(AutoTraderTest, AFailedBuyChangesNothingSaysWhyAndIsNotRepeatedWithinTheS
   Pos().Clear();
   host.entry.answer = {OrderResult::kNoWindow, "找不到交易软件", false};
   Update(0.9f, 3120, {User("空", BuyOrders(1000, 0))});
-  now += kNoSpacingRetryMs - 1;
+  now += kFireSpacingMs - 1;
   Update(0.9f, 3150, {User("空", BuyOrders(1000, 0))});
   EXPECT_EQ(Asked().size(), 4u);
   now += 1;
