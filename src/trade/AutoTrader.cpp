@@ -9,20 +9,6 @@ namespace kv {
 
 namespace {
 
-// Lets RequestTrade book without writing: the engine writes once the record carries its
-// condition, so the files never hold an automatic trade under a one-key condition.
-class HeldBackDesk : public TradeDesk {
- public:
-  explicit HeldBackDesk(TradeDesk& desk) : desk_(desk) {}
-  void OpenPanel(const CHqSeries& warrant, OrderSide side, float price, int quantity) override {
-    desk_.OpenPanel(warrant, side, price, quantity);
-  }
-  void TradeBooked() override {}
-
- private:
-  TradeDesk& desk_;
-};
-
 std::string Shares(const char* verb, int shares) { return std::string(verb) + std::to_string(shares) + "股"; }
 
 }  // namespace
@@ -154,16 +140,13 @@ void AutoTrader::Buy(CHqSeries& warrant, const WarningFiring& firing, std::int64
   if (quantity < kLotShares) return;
   tried[key] = now;
   Booked();
-  const RequestOutcome out = Request(warrant, OrderSide::kBuy, MarketablePrice(OrderSide::kBuy, price), quantity);
+  const RequestOutcome out = Request(warrant, OrderSide::kBuy, MarketablePrice(OrderSide::kBuy, price), quantity,
+                                     firing.name, o.buyThenStrategy);
   if (out.result != RequestResult::kDone) {
     host_.AutoTradeNotice(warrant, AutoFailText(OrderSide::kBuy, quantity, out.order.message), kAutoFailColour);
     return;
   }
-  TradeBook::Holding& h = book_.HoldingOf(warrant.code);
-  if (!o.buyThenStrategy) h.position.strategy = false;
-  h.lastAutoBuyMs = now;
-  std::vector<TradeRecord>& trades = book_.TradesOf(warrant.day);
-  if (!trades.empty()) trades.back().condition = firing.name;
+  book_.HoldingOf(warrant.code).lastAutoBuyMs = now;
   host_.AutoTradeNotice(warrant, AutoBuyText(quantity), kAutoBuyColour);
   Booked();
 }
@@ -175,7 +158,8 @@ bool AutoTrader::Sell(CHqSeries& warrant, int quantity, const std::string& condi
     if (now - failed->second < kFailedSellPauseMs) return false;
   }
   const RequestOutcome out =
-      Request(warrant, OrderSide::kSell, MarketablePrice(OrderSide::kSell, warrant.LastRecord()->price), quantity);
+      Request(warrant, OrderSide::kSell, MarketablePrice(OrderSide::kSell, warrant.LastRecord()->price), quantity,
+              condition, true);
   if (out.result != RequestResult::kDone) {
     // A quantity below a lot never reached the broker: nothing failed.
     if (quantity >= kLotShares) {
@@ -185,15 +169,14 @@ bool AutoTrader::Sell(CHqSeries& warrant, int quantity, const std::string& condi
     }
     return false;
   }
-  sellFailed.erase(warrant.code);
-  std::vector<TradeRecord>& trades = book_.TradesOf(warrant.day);
-  if (!trades.empty()) trades.back().condition = condition;
+  // The booking has been written; what is left to write is a failed sell forgotten.
+  if (sellFailed.erase(warrant.code) > 0) unsaved_ = true;
   host_.AutoTradeNotice(warrant, AutoSellText(quantity), kAutoSellColour);
-  Booked();
   return true;
 }
 
-RequestOutcome AutoTrader::Request(CHqSeries& warrant, OrderSide side, float price, int quantity) {
+RequestOutcome AutoTrader::Request(CHqSeries& warrant, OrderSide side, float price, int quantity,
+                                   const std::string& condition, bool strategy) {
   TradeRequest request;
   request.warrant = &warrant;
   request.side = side;
@@ -201,8 +184,12 @@ RequestOutcome AutoTrader::Request(CHqSeries& warrant, OrderSide side, float pri
   request.price = price;
   request.quantity = quantity;
   request.automatic = true;
-  HeldBackDesk desk(desk_);
-  return RequestTrade(request, book_, host_.Entry(), desk);
+  request.condition = condition;
+  request.strategy = strategy;
+  const RequestOutcome out = RequestTrade(request, book_, host_.Entry(), desk_);
+  // A booking has been written with everything the book held then.
+  if (out.result == RequestResult::kDone) unsaved_ = false;
+  return out;
 }
 
 }  // namespace kv

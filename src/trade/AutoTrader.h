@@ -95,9 +95,12 @@ class AutoTrader : public UpdateEngine {
   void Process(CHqSeries& warrant, const WarningFiring* signal, const WarningFiring* user);
   void TradeOn(CHqSeries& warrant, const WarningFiring& firing, std::int64_t now);
   void Buy(CHqSeries& warrant, const WarningFiring& firing, std::int64_t now);
-  // A direct automatic sell; true when it was booked. condition replaces the record's.
+  // A direct automatic sell; true when it was booked under condition.
   bool Sell(CHqSeries& warrant, int quantity, const std::string& condition, std::int64_t now);
-  RequestOutcome Request(CHqSeries& warrant, OrderSide side, float price, int quantity);
+  // A direct automatic order booked under condition; strategy: a bought position is sold by the
+  // strategy. The desk writes the booking at once.
+  RequestOutcome Request(CHqSeries& warrant, OrderSide side, float price, int quantity, const std::string& condition,
+                         bool strategy);
   // The desk writes the files now.
   void Booked();
 

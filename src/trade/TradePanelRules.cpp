@@ -27,11 +27,6 @@ bool Filled(float level) { return level >= kMinOrderPrice - kTiny; }
 float BeyondNewest(OrderSide side, float d) { return side == OrderSide::kBuy ? d + 0.01f : d - 0.01f; }
 
 // The panel shows, computes with and types three-decimal prices, never below 0.001.
-float TypedPrice(double price) {
-  const long long milli = std::llround(price * 1000.0);
-  return milli < 1 ? kMinOrderPrice : static_cast<float>(static_cast<double>(milli) / 1000.0);
-}
-
 }  // namespace
 
 std::vector<std::string> DefaultPriceItems(OrderSide side, bool ownSide) {
@@ -53,6 +48,12 @@ int MatchDefaultPrice(OrderSide side, bool ownSide, float p, const PanelBook& bo
     if (asks ? level - p > -kTiny : level - p < kTiny) return i + 1;
   }
   return 0;
+}
+
+float TypedPrice(double price) {
+  if (!std::isfinite(price)) return kMinOrderPrice;
+  const long long milli = std::llround(std::min(price, 1e9) * 1000.0);
+  return milli < 1 ? kMinOrderPrice : static_cast<float>(static_cast<double>(milli) / 1000.0);
 }
 
 float MarketablePrice(OrderSide side, float newest) {

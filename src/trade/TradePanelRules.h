@@ -30,6 +30,8 @@ struct PanelBook {
 inline constexpr float kMarketableBuyFactor = 1.02f;
 inline constexpr float kMarketableSellFactor = 0.98f;
 float MarketablePrice(OrderSide side, float newest);
+// A price as an order types it and books it: rounded to three decimals, never below 0.001.
+float TypedPrice(double price);
 
 // The default-price list of a side: "稳买"/"稳卖" and ten levels. Unticked "挂" (own side off),
 // a buy offers the ask levels (卖一 …) and a sell the bid levels (买一 …); ticked, each offers its

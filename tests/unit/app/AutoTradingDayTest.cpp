@@ -10,6 +10,7 @@
 
 #include "trade/AutoTrader.h"
 #include "trade/OrderGate.h"
+#include "trade/Trading.h"
 #include "unit/warn/WarnFixture.h"
 #include "warn/WarnEngine.h"
 
@@ -21,7 +22,7 @@ namespace {
 class FakeEntry : public OrderEntry {
  public:
   OrderOutcome Enter(const OrderRequest& request) override {
-    asked.push_back((request.side == OrderSide::kBuy ? "buy " : "sell ") + request.priceText + " " +
+    asked.push_back((request.side == OrderSide::kBuy ? "buy " : "sell ") + OrderPriceText(request.price) + " " +
                     request.quantityText);
     if (request.warrant) codes.push_back((request.side == OrderSide::kBuy ? "buy " : "sell ") + request.warrant->code);
     if (++depth > 1) ++nested;
@@ -171,8 +172,9 @@ TEST_F(AutoTradingDayTest, WarningBuysThePendingBuyFillsAndAnExitSignalSells) {
   EXPECT_EQ(trades[1].condition, "出逃自动卖出");
   EXPECT_EQ(trades[1].profit, 15);  // (1.125 - 1.110) x 1000
   EXPECT_EQ(LineTexts(), (std::vector<std::string>{"涨5", "自动买入1000股", "涨5", "信号_出！", "自动卖出1000股"}));
-  // The buy's try (before its order is typed), the buy, the fill and the sell, each written at once.
-  EXPECT_EQ(window_.written, 4);
+  // The buy's try (before its order is typed), the buy, the buy's time, the fill and the sell, each
+  // written at once.
+  EXPECT_EQ(window_.written, 5);
 }
 
 // Two warrants and two warnings: 涨5 buys what rises, 跌5 sells what falls. A's buy waits for its

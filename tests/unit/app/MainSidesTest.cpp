@@ -24,7 +24,7 @@ constexpr char kToday[] = "2024-03-05";
 class FakeEntry : public OrderEntry {
  public:
   OrderOutcome Enter(const OrderRequest& request) override {
-    asked.push_back((request.side == OrderSide::kBuy ? "buy " : "sell ") + request.priceText + " " +
+    asked.push_back((request.side == OrderSide::kBuy ? "buy " : "sell ") + OrderPriceText(request.price) + " " +
                     request.quantityText);
     if (during) {
       auto now = std::move(during);
