@@ -92,18 +92,6 @@ class TradingDayRig : public ::testing::Test {
     return w;
   }
   void AddWarning(std::unique_ptr<WarnDef> d) { list_.Add(std::move(d)); }
-  // 涨5: up more than 5 %, buys 1000 shares while nothing of the warrant is held or ordered.
-  static std::unique_ptr<WarnDef> UpBuys1000() {
-    auto up = std::make_unique<WarnDef>();
-    up->name = "涨5";
-    up->changeMode = 1;
-    up->changeThreshold = 0.05f;
-    up->autoBuy = 1;
-    up->buyQuantity = 1000;
-    up->rebuySeconds = 0;
-    return up;
-  }
-
   // A pushed quote of the warrant 30 s after its last, then both engines in their order, as the
   // live session runs them.
   void Push(CHqSeries& w, float price, float change, std::int8_t newSignal = 0) {
@@ -139,7 +127,7 @@ class AutoTradingDayTest : public TradingDayRig {
  protected:
   void SetUp() override {
     a_ = &AddWarrant("sh580001", "招行CWB1");
-    auto up = UpBuys1000();
+    auto up = test::UpBuys1000();
     up->buyThenStrategy = 1;  // the strategy sells what it bought
     AddWarning(std::move(up));
     list_.At(1).inUse = 1;  // the exit signal's warning
@@ -184,7 +172,7 @@ class NestedPushTest : public TradingDayRig {
   void SetUp() override {
     a_ = &AddWarrant("sh580001", "招行CWB1");
     b_ = &AddWarrant("sh580002", "钢钒GFC1");
-    AddWarning(UpBuys1000());
+    AddWarning(test::UpBuys1000());
     auto down = std::make_unique<WarnDef>();
     down->name = "跌5";
     down->changeMode = 0;

@@ -248,22 +248,11 @@ TEST_F(MainSidesTest, TheChartMarksOnlyAPositionOfItsDay) {
 
 // ---- The engines' order -------------------------------------------------------------------------
 
-// 涨5: up more than 5 %, buys 1000 shares while nothing of the warrant is held or ordered.
-std::unique_ptr<WarnDef> UpBuys1000() {
-  auto up = std::make_unique<WarnDef>();
-  up->name = "涨5";
-  up->changeMode = 1;
-  up->changeThreshold = 0.05f;
-  up->autoBuy = 1;
-  up->buyQuantity = 1000;
-  return up;
-}
-
 // The automatic trading acts on the warnings that fired on the same push: run in the stated order,
 // a warning's buy is typed on the push that fired it. In the other order the trader would only see
 // the firings of the push before, and buy a push late.
 TEST_F(MainSidesTest, TheWarningsSeeAPushBeforeTheAutomaticTradingActsOnIt) {
-  warnings_.Defs().Add(UpBuys1000());
+  warnings_.Defs().Add(test::UpBuys1000());
   trading_.SetAutoTrading(true);
   const std::vector<UpdateEngine*> order = MainEngineOrder(warnings_, trading_);
   ASSERT_EQ(order.size(), 2u);
