@@ -84,6 +84,16 @@ BOOL CMainDlg::OnInitDialog() {
 }
 
 void CMainDlg::CreateCompanions() {
+  tradeSet_ = std::make_unique<CTradeSetDlg>(Hwnd(), Instance(), session_.paths.folder);
+  tradeSet_->CreateAndLoad();
+  // Every order replays the settings the trade settings dialog has installed. The trading side
+  // comes before the windows that ask it for positions and warrants.
+  orderEntry_ = MakeBrokerOrderEntry(Hwnd(), tradeSet_->Installed(), session_.paths.folder, &progress_);
+  trading_ = std::make_unique<MainTrading>(session_.store, session_.paths.folder, warnings_, notices_, *this,
+                                           *orderEntry_);
+  list_.SetBuyPointSource(trading_.get());
+  for (UpdateEngine* engine : MainEngineOrder(warnings_, *trading_)) live_->AddEngine(*engine);
+
   // A top-level window of its own, like the main window; it slides to the screen edges with the
   // main window as partner.
   quoteList_ = std::make_unique<CHqListDlg>(list_, session_.store, *this, nullptr);
@@ -102,15 +112,6 @@ void CMainDlg::CreateCompanions() {
   history_->SetInstance(Instance());
   history_->SetFormFolder(session_.paths.folder);
   history_->Create();
-
-  tradeSet_ = std::make_unique<CTradeSetDlg>(Hwnd(), Instance(), session_.paths.folder);
-  tradeSet_->CreateAndLoad();
-  // Every order replays the settings the trade settings dialog has installed.
-  orderEntry_ = MakeBrokerOrderEntry(Hwnd(), tradeSet_->Installed(), session_.paths.folder, &progress_);
-  trading_ = std::make_unique<MainTrading>(session_.store, session_.paths.folder, warnings_, notices_, *this,
-                                           *orderEntry_);
-  list_.SetBuyPointSource(trading_.get());
-  for (UpdateEngine* engine : MainEngineOrder(warnings_, *trading_)) live_->AddEngine(*engine);
 
   hotKeys_ = std::make_unique<CHotKeyDlg>(Hwnd());
   hotKeys_->SetInstance(Instance());
