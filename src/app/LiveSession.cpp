@@ -52,7 +52,11 @@ std::string LiveSession::Open(const PushLinkSetup& setup) {
 CycleRequests LiveSession::Drain() {
   CycleRequests all;
   if (state_ == State::kClosed) return all;
-  ++draining_;
+  // Asked again while a message is handled (an engine's order let the window run its messages):
+  // the messages stay queued, and the drain under way takes them once the cycle it runs is over.
+  // Taken now, they would be merged into the day lists the running cycle and its engines read.
+  if (draining_) return all;
+  draining_ = true;
   while (state_ != State::kClosed) {
     std::unique_ptr<HqPush> push = queue_.TryTake();
     if (!push) break;
@@ -60,10 +64,10 @@ CycleRequests LiveSession::Drain() {
     all.Merge(cycle_.OnPush(std::move(push)));
     if (all.Has(WindowRequest::kQuit)) break;
   }
-  --draining_;
+  draining_ = false;
   if (state_ != State::kClosed) return all;
   // Closed while handling: the window has gone, nothing is to be redrawn.
-  if (draining_ == 0 && storeToFree_) FreeStore();
+  if (storeToFree_) FreeStore();
   return CycleRequests();
 }
 
@@ -80,7 +84,7 @@ void LiveSession::Close() {
   }
   state_ = State::kClosed;
   // What the receive thread left in the queue is never merged; it goes with the queue.
-  if (draining_ > 0) {
+  if (draining_) {
     storeToFree_ = true;
     return;
   }

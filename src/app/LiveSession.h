@@ -71,7 +71,8 @@ class LiveSession {
   // 0x414: takes every queued message in the order it arrived. Quotes are merged into the day on
   // show and the cycle runs once per message; a new day is opened and shown; a dismissal or a new
   // day that cannot be opened asks the window to quit, and what is still queued then waits. The
-  // window's requests of all of them, merged; none once the session is closed.
+  // window's requests of all of them, merged; none once the session is closed. A Drain while one
+  // is under way takes nothing and asks for nothing: the one under way takes what came.
   CycleRequests Drain();
 
   // The tick-to-screen figure of the quote messages Drain merges: off unless the program's is
@@ -96,7 +97,7 @@ class LiveSession {
   void Close();
   bool IsClosed() const { return state_ == State::kClosed; }
   // A Drain is under way (the update cycle and its engines run).
-  bool Draining() const { return draining_ > 0; }
+  bool Draining() const { return draining_; }
 
  private:
   enum class State { kReady, kOpen, kClosed };
@@ -111,7 +112,7 @@ class LiveSession {
   UpdateCycle cycle_;
   std::unique_ptr<TickToScreen> tickToScreen_ = std::make_unique<TickToScreen>();
   State state_ = State::kReady;
-  int draining_ = 0;         // Drain calls under way (an engine may let the window drain again)
+  bool draining_ = false;     // a Drain is under way (an engine may let the window ask again)
   bool storeToFree_ = false;  // closed during a drain
 };
 

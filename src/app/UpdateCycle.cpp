@@ -95,24 +95,8 @@ CycleRequests UpdateCycle::SelectDay(int index) {
 }
 
 CycleRequests UpdateCycle::OnPush(std::unique_ptr<HqPush> push) {
-  if (!push) return CycleRequests();
-  if (busy_) {
-    waiting_.push_back(std::move(push));
-    return CycleRequests();
-  }
-  busy_ = true;
-  CycleRequests out = Handle(std::move(push));
-  while (!waiting_.empty()) {
-    std::unique_ptr<HqPush> next = std::move(waiting_.front());
-    waiting_.pop_front();
-    out.Merge(Handle(std::move(next)));
-  }
-  busy_ = false;
-  return out;
-}
-
-CycleRequests UpdateCycle::Handle(std::unique_ptr<HqPush> push) {
   CycleRequests out;
+  if (!push) return out;
   switch (push->kind) {
     case HqPush::Kind::kSentAway:
       out.Add(WindowRequest::kQuit);

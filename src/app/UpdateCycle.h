@@ -5,12 +5,11 @@
 // the main window (the loaded trading days, newest first, and the one on show) lives here too,
 // with the switch to another day and the opening of a new trading day.
 //
-// Everything here runs on the window thread. A message that arrives while a cycle runs (an
-// engine's trade lets the window pump its messages) waits until that cycle is over, so no reader
-// of the day lists ever meets a merge half done.
+// Everything here runs on the window thread, one message at a time: a message that arrives while a
+// cycle runs (an engine's trade lets the window pump its messages) waits in the live session's
+// queue until that cycle is over, so no reader of the day lists ever meets a merge half done.
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,7 +118,8 @@ class UpdateCycle {
   // ---- Station messages --------------------------------------------------------------------
 
   // Takes over one message of the station link: quotes are merged into the day on show and the
-  // cycle runs; a new day is opened and shown; a dismissal asks the window to quit.
+  // cycle runs; a new day is opened and shown; a dismissal asks the window to quit. Never called
+  // from inside a cycle (the live session sees to it).
   CycleRequests OnPush(std::unique_ptr<HqPush> push);
   // The warrants (kinds 2 and 3) that received data in the last cycle, in table order.
   const std::vector<CHqSeries*>& UpdatedWarrants() const { return updated_; }
@@ -128,7 +128,6 @@ class UpdateCycle {
   static const CHqData* PreviousTable(const MarketStore& store, const CHqData* day);
 
  private:
-  CycleRequests Handle(std::unique_ptr<HqPush> push);
   // False (nothing touched) when the message is not for the day on show.
   bool Merge(HqPush& push);
   void Run(CycleRequests& out);
@@ -141,8 +140,6 @@ class UpdateCycle {
   std::vector<std::string> days_;
   int selectedDay_ = -1;
   std::vector<CHqSeries*> updated_;
-  bool busy_ = false;
-  std::deque<std::unique_ptr<HqPush>> waiting_;
 };
 
 }  // namespace kv

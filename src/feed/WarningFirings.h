@@ -11,6 +11,10 @@ namespace kv {
 
 class CHqSeries;
 
+// A user warning that fired stays silent (for every warrant) this long; the automatic buys of a
+// warning that buys only without a position are spaced by it as well.
+inline constexpr std::int64_t kFireSpacingMs = 20000;
+
 // A warning's orders for the automatic trading, as they stood when it fired.
 struct AutoTradeOrders {
   bool buy = false;             // AB_UD

@@ -9,22 +9,6 @@ namespace kv {
 
 namespace {
 
-constexpr int kLot = 100;
-
-// Lets RequestTrade book without writing: the engine writes once the record carries its
-// condition, so the files never hold an automatic trade under a one-key condition.
-class HeldBackDesk : public TradeDesk {
- public:
-  explicit HeldBackDesk(TradeDesk& desk) : desk_(desk) {}
-  void OpenPanel(const CHqSeries& warrant, OrderSide side, float price, int quantity) override {
-    desk_.OpenPanel(warrant, side, price, quantity);
-  }
-  void TradeBooked() override {}
-
- private:
-  TradeDesk& desk_;
-};
-
 std::string Shares(const char* verb, int shares) { return std::string(verb) + std::to_string(shares) + "股"; }
 
 }  // namespace
@@ -40,12 +24,12 @@ std::string AutoFailText(OrderSide side, int shares, const std::string& reason) 
 int AutoBuyQuantity(const AutoTradeOrders& orders, float price) {
   long long shares = std::max(0, orders.buyQuantity);
   if (orders.buyInYuan) shares = price > 0.00001f ? static_cast<long long>(orders.buyQuantity / price) : 0;
-  return static_cast<int>(std::min<long long>(shares / kLot * kLot, 999900));
+  return static_cast<int>(std::min<long long>(shares / kLotShares * kLotShares, 999900));
 }
 
 int AutoSellQuantity(const AutoTradeOrders& orders, std::int32_t held) {
   const long long scaled = static_cast<long long>(static_cast<double>(held) * orders.sellPercent);
-  return static_cast<int>(std::max<long long>(scaled / 10000 * kLot, kLot));
+  return static_cast<int>(std::max<long long>(scaled / 10000 * kLotShares, kLotShares));
 }
 
 AutoTrader::AutoTrader(const WarningFirings& firings, TradeBook& book, TradeDesk& desk, AutoTradeHost& host)
@@ -143,7 +127,7 @@ void AutoTrader::Buy(CHqSeries& warrant, const WarningFiring& firing, std::int64
 
   const std::pair<std::string, std::string> key(firing.name, warrant.code);
   const std::int64_t spacing =
-      o.rebuySeconds > 0 ? static_cast<std::int64_t>(o.rebuySeconds) * 1000 : kNoSpacingRetryMs;
+      o.rebuySeconds > 0 ? static_cast<std::int64_t>(o.rebuySeconds) * 1000 : kFireSpacingMs;
   auto& tried = book_.AutoMemory().buyTried;
   if (const auto t = tried.find(key); t != tried.end()) {
     t->second = std::min(t->second, now);
@@ -153,19 +137,16 @@ void AutoTrader::Buy(CHqSeries& warrant, const WarningFiring& firing, std::int64
   const float price = warrant.LastRecord()->price;
   const int quantity = AutoBuyQuantity(o, price);
   // Too little money for a lot: nothing was tried, the next firing may try again.
-  if (quantity < kLot) return;
+  if (quantity < kLotShares) return;
   tried[key] = now;
   Booked();
-  const RequestOutcome out = Request(warrant, OrderSide::kBuy, price * kAutoBuyPriceFactor, quantity);
+  const RequestOutcome out = Request(warrant, OrderSide::kBuy, MarketablePrice(OrderSide::kBuy, price), quantity,
+                                     firing.name, o.buyThenStrategy);
   if (out.result != RequestResult::kDone) {
     host_.AutoTradeNotice(warrant, AutoFailText(OrderSide::kBuy, quantity, out.order.message), kAutoFailColour);
     return;
   }
-  TradeBook::Holding& h = book_.HoldingOf(warrant.code);
-  if (!o.buyThenStrategy) h.position.strategy = false;
-  h.lastAutoBuyMs = now;
-  std::vector<TradeRecord>& trades = book_.TradesOf(warrant.day);
-  if (!trades.empty()) trades.back().condition = firing.name;
+  book_.HoldingOf(warrant.code).lastAutoBuyMs = now;
   host_.AutoTradeNotice(warrant, AutoBuyText(quantity), kAutoBuyColour);
   Booked();
 }
@@ -177,25 +158,25 @@ bool AutoTrader::Sell(CHqSeries& warrant, int quantity, const std::string& condi
     if (now - failed->second < kFailedSellPauseMs) return false;
   }
   const RequestOutcome out =
-      Request(warrant, OrderSide::kSell, warrant.LastRecord()->price * kAutoSellPriceFactor, quantity);
+      Request(warrant, OrderSide::kSell, MarketablePrice(OrderSide::kSell, warrant.LastRecord()->price), quantity,
+              condition, true);
   if (out.result != RequestResult::kDone) {
     // A quantity below a lot never reached the broker: nothing failed.
-    if (quantity >= kLot) {
+    if (quantity >= kLotShares) {
       sellFailed[warrant.code] = now;
       unsaved_ = true;
       host_.AutoTradeNotice(warrant, AutoFailText(OrderSide::kSell, quantity, out.order.message), kAutoFailColour);
     }
     return false;
   }
-  sellFailed.erase(warrant.code);
-  std::vector<TradeRecord>& trades = book_.TradesOf(warrant.day);
-  if (!trades.empty()) trades.back().condition = condition;
+  // The booking has been written; what is left to write is a failed sell forgotten.
+  if (sellFailed.erase(warrant.code) > 0) unsaved_ = true;
   host_.AutoTradeNotice(warrant, AutoSellText(quantity), kAutoSellColour);
-  Booked();
   return true;
 }
 
-RequestOutcome AutoTrader::Request(CHqSeries& warrant, OrderSide side, float price, int quantity) {
+RequestOutcome AutoTrader::Request(CHqSeries& warrant, OrderSide side, float price, int quantity,
+                                   const std::string& condition, bool strategy) {
   TradeRequest request;
   request.warrant = &warrant;
   request.side = side;
@@ -203,8 +184,12 @@ RequestOutcome AutoTrader::Request(CHqSeries& warrant, OrderSide side, float pri
   request.price = price;
   request.quantity = quantity;
   request.automatic = true;
-  HeldBackDesk desk(desk_);
-  return RequestTrade(request, book_, host_.Entry(), desk);
+  request.condition = condition;
+  request.strategy = strategy;
+  const RequestOutcome out = RequestTrade(request, book_, host_.Entry(), desk_);
+  // A booking has been written with everything the book held then.
+  if (out.result == RequestResult::kDone) unsaved_ = false;
+  return out;
 }
 
 }  // namespace kv

@@ -40,12 +40,6 @@ inline constexpr std::uint32_t kAutoBuyColour = 255;      // red
 inline constexpr std::uint32_t kAutoSellColour = 65280;   // green
 inline constexpr std::uint32_t kAutoFailColour = 0x00FFFF;  // yellow
 
-// Multipliers that make automatic orders marketable limits two per cent beyond the last price.
-inline constexpr float kAutoBuyPriceFactor = 1.02f;
-inline constexpr float kAutoSellPriceFactor = 0.98f;
-// The spacing of attempts for a warning that buys only without a position (AB_MN 0): the time
-// after which the same warning may fire again.
-inline constexpr std::int64_t kNoSpacingRetryMs = 20000;
 // After a failed automatic sell of a warrant, no automatic sell of it is tried for this long.
 inline constexpr std::int64_t kFailedSellPauseMs = 20000;
 
@@ -101,9 +95,12 @@ class AutoTrader : public UpdateEngine {
   void Process(CHqSeries& warrant, const WarningFiring* signal, const WarningFiring* user);
   void TradeOn(CHqSeries& warrant, const WarningFiring& firing, std::int64_t now);
   void Buy(CHqSeries& warrant, const WarningFiring& firing, std::int64_t now);
-  // A direct automatic sell; true when it was booked. condition replaces the record's.
+  // A direct automatic sell; true when it was booked under condition.
   bool Sell(CHqSeries& warrant, int quantity, const std::string& condition, std::int64_t now);
-  RequestOutcome Request(CHqSeries& warrant, OrderSide side, float price, int quantity);
+  // A direct automatic order booked under condition; strategy: a bought position is sold by the
+  // strategy. The desk writes the booking at once.
+  RequestOutcome Request(CHqSeries& warrant, OrderSide side, float price, int quantity, const std::string& condition,
+                         bool strategy);
   // The desk writes the files now.
   void Booked();
 

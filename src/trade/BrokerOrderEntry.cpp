@@ -1,10 +1,12 @@
 #include "trade/BrokerOrderEntry.h"
 
+#include <cmath>
 #include <fstream>
 #include <utility>
 
 #include "market/HqData.h"
 #include "platform/Platform.h"
+#include "trade/Trading.h"
 
 namespace kv {
 
@@ -45,6 +47,13 @@ OrderFailure FailureOf(ReplayEnd end) {
   return OrderFailure::kNone;
 }
 
+// The text typed for a price: none for a price that is no number or not above zero, which is
+// refused as a text with other keys is.
+std::string PriceToType(float price) {
+  if (!std::isfinite(price) || price <= 0.0f) return std::string();
+  return OrderPriceText(price);
+}
+
 }  // namespace
 
 std::string SixDigitCode(const std::string& code) {
@@ -77,6 +86,7 @@ OrderOutcome BrokerOrderEntry::Enter(const OrderRequest& request) {
   Audit audit;
   const std::string code = request.warrant ? SixDigitCode(request.warrant->code) : std::string();
   std::string quantity = request.quantityText;
+  const std::string price = PriceToType(request.price);
 
   if (AllDigits(quantity) && quantity.size() <= 9 && std::stol(quantity) < 100) quantity = "100";
   // Nothing is booked, not even a record-only order, while one-key trading has no broker program
@@ -95,7 +105,7 @@ OrderOutcome BrokerOrderEntry::Enter(const OrderRequest& request) {
   }
   // What is typed are digits and one decimal point: anything else would be keys with other
   // meanings in the broker's program.
-  if (code.empty() || !IsPriceText(request.priceText) || !AllDigits(quantity) || quantity.size() > 9) {
+  if (code.empty() || !IsPriceText(price) || !AllDigits(quantity) || quantity.size() > 9) {
     outcome.failure = OrderFailure::kInvalidOrder;
     outcome.message = "交易未能完成：代码、价格或数量无效。";
     return Finish(request, code, quantity, audit, outcome, "");
@@ -117,7 +127,7 @@ OrderOutcome BrokerOrderEntry::Enter(const OrderRequest& request) {
   replay.steps = request.side == OrderSide::kBuy ? &settings_.buy : &settings_.sell;
   replay.window = found.window;
   replay.code = code;
-  replay.price = request.priceText;
+  replay.price = price;
   replay.quantity = quantity;
   replay.runAfterBoundary = request.automatic || settings_.runAfter;
   if (request.automatic) {
@@ -152,7 +162,7 @@ OrderOutcome BrokerOrderEntry::Enter(const OrderRequest& request) {
     return Finish(request, code, quantity, audit, outcome, "已完成");
   }
   const std::string question = std::string("委托已填入交易软件“") + audit.windowTitle + "”，须在交易软件中确认：\r\n" +
-                               SideText(request.side) + " " + code + "  价格 " + request.priceText + "  数量 " +
+                               SideText(request.side) + " " + code + "  价格 " + price + "  数量 " +
                                quantity + "\r\n\r\n您是否已在交易软件中确认了这笔委托？\r\n" +
                                "选“是”记录这笔交易，选“否”不记录。";
   outcome.book = hooks_.confirmBooking && hooks_.confirmBooking(question);
@@ -171,7 +181,7 @@ OrderOutcome BrokerOrderEntry::Finish(const OrderRequest& request, const std::st
   line += "\t";
   line += SideText(request.side);
   line += request.automatic ? "(自动)" : "";
-  line += "\t" + OneField(code) + "\t" + OneField(request.priceText) + "\t" + OneField(quantity);
+  line += "\t" + OneField(code) + "\t" + OneField(PriceToType(request.price)) + "\t" + OneField(quantity);
   line += "\t窗口“" + OneField(audit.windowTitle) + "”\t进程" + std::to_string(audit.process);
   line += "\t步骤" + std::to_string(last_.stepsRun) + "/" + std::to_string(last_.stepsTotal);
   line += "\t结果" + std::to_string(static_cast<int>(outcome.result));

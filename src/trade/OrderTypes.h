@@ -16,9 +16,13 @@ struct OrderRequest {
   OrderSide side = OrderSide::kBuy;
   bool automatic = false;  // decided by the client (automatic trading), not typed by the user
   const CHqSeries* warrant = nullptr;  // its six-digit code is typed; its name and quotes are booked
-  std::string priceText;     // digits with one decimal point, typed for input 1
+  float price = 0;           // typed for input 1 with three decimals (OrderPriceText), booked as typed
   std::string quantityText;  // decimal digits, typed for input 2
   bool enter = true;         // false: only book (the trade panel's record-only button)
+  // The trade record's condition: the automatic trading's warning or strategy; empty for the
+  // one-key condition of the side.
+  std::string condition{};
+  bool strategy = true;  // a bought position is sold by the strategy (a warning's AB_F1 may say no)
 };
 
 // 0 done, 1 failed (reason in message), -1 no broker window matched (reason in message).

@@ -87,7 +87,7 @@ bool Position::Correct(float price, std::int32_t n, bool strategyOn, bool filled
   if (!Open() || !std::isfinite(price)) return false;
   const double milli = std::round(static_cast<double>(std::clamp(price, kMinPositionPrice, kMaxPositionPrice)) * 1000.0);
   buyPrice = static_cast<float>(milli / 1000.0);
-  quantity = std::max<std::int32_t>(n, 100);
+  quantity = std::max<std::int32_t>(n, kLotShares);
   pending = filled ? 0 : quantity;
   pendingPrice = filled ? 0.0f : buyPrice;
   strategy = strategyOn;

@@ -12,6 +12,10 @@
 
 namespace kv {
 
+// Warrants trade in whole lots of this many shares: an order, a position and every step of a
+// quantity are multiples of it.
+inline constexpr std::int32_t kLotShares = 100;
+
 // The prices a position can hold: what the positions file takes back.
 inline constexpr float kMinPositionPrice = 0.001f;
 inline constexpr float kMaxPositionPrice = 99999.999f;

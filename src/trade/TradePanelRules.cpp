@@ -27,11 +27,6 @@ bool Filled(float level) { return level >= kMinOrderPrice - kTiny; }
 float BeyondNewest(OrderSide side, float d) { return side == OrderSide::kBuy ? d + 0.01f : d - 0.01f; }
 
 // The panel shows, computes with and types three-decimal prices, never below 0.001.
-float TypedPrice(double price) {
-  const long long milli = std::llround(price * 1000.0);
-  return milli < 1 ? kMinOrderPrice : static_cast<float>(static_cast<double>(milli) / 1000.0);
-}
-
 }  // namespace
 
 std::vector<std::string> DefaultPriceItems(OrderSide side, bool ownSide) {
@@ -55,11 +50,20 @@ int MatchDefaultPrice(OrderSide side, bool ownSide, float p, const PanelBook& bo
   return 0;
 }
 
+float TypedPrice(double price) {
+  if (!std::isfinite(price)) return kMinOrderPrice;
+  const long long milli = std::llround(std::min(price, 1e9) * 1000.0);
+  return milli < 1 ? kMinOrderPrice : static_cast<float>(static_cast<double>(milli) / 1000.0);
+}
+
+float MarketablePrice(OrderSide side, float newest) {
+  return newest * (side == OrderSide::kBuy ? kMarketableBuyFactor : kMarketableSellFactor);
+}
+
 float ProposedPrice(OrderSide side, bool ownSide, int k, float d, const PanelBook& book) {
-  const bool buying = side == OrderSide::kBuy;
   float price = d;
   if (k == 0) {
-    price = buying ? d * 1.02f : d * 0.98f;
+    price = MarketablePrice(side, d);
   } else if (k >= 1 && k <= kPanelLevels) {
     const float level = ShownLevels(side, ownSide, book)[static_cast<std::size_t>(k - 1)];
     price = Filled(level) ? level : 0.0f;
@@ -98,16 +102,16 @@ int ProposedQuantity(OrderSide side, int handedOver, double capital, int share, 
       if (spend >= kTiny && price >= kTiny) quantity = static_cast<long long>(spend / static_cast<double>(price));
     }
   }
-  return ClampQuantity(quantity / 100 * 100);
+  return ClampQuantity(quantity / kLotShares * kLotShares);
 }
 
 int MovedQuantity(OrderSide side, const Position* position) {
   if (side != OrderSide::kSell || !position || !position->Open()) return 0;
-  return position->SellableQuantity() / kMinOrderQuantity * kMinOrderQuantity;
+  return position->SellableQuantity() / kLotShares * kLotShares;
 }
 
 int StepQuantity(int quantity, int direction) {
-  return ClampQuantity(static_cast<long long>(quantity) + (direction > 0 ? 100 : -100));
+  return ClampQuantity(static_cast<long long>(quantity) + (direction > 0 ? kLotShares : -kLotShares));
 }
 
 float StepPrice(float price, int direction) {

@@ -15,7 +15,7 @@
 namespace kv {
 
 inline constexpr int kPanelLevels = 10;
-inline constexpr int kMinOrderQuantity = 100;
+inline constexpr int kMinOrderQuantity = kLotShares;
 inline constexpr int kMaxOrderQuantity = 999900;
 inline constexpr float kMinOrderPrice = 0.001f;
 
@@ -24,6 +24,14 @@ struct PanelBook {
   std::array<float, kPanelLevels> ask{};
   std::array<float, kPanelLevels> bid{};
 };
+
+// An order to be filled at once is a marketable limit two per cent beyond the newest price: the
+// panel's "稳买"/"稳卖", every automatic order and the buy point's "立即卖出".
+inline constexpr float kMarketableBuyFactor = 1.02f;
+inline constexpr float kMarketableSellFactor = 0.98f;
+float MarketablePrice(OrderSide side, float newest);
+// A price as an order types it and books it: rounded to three decimals, never below 0.001.
+float TypedPrice(double price);
 
 // The default-price list of a side: "稳买"/"稳卖" and ten levels. Unticked "挂" (own side off),
 // a buy offers the ask levels (卖一 …) and a sell the bid levels (买一 …); ticked, each offers its

@@ -9,27 +9,23 @@
 
 namespace kv {
 
-namespace {
-
-constexpr int kLot = 100;
-
-}  // namespace
-
 void BookOrder(TradeBook& book, const OrderRequest& request) {
   const CHqSeries* warrant = request.warrant;
   if (!warrant) return;
   const CHqRecord* quote = warrant->LastRecord();
   const float quotePrice = quote ? quote->price : 0.0f;
   const std::int16_t quoteTime = quote ? quote->tradeSec : 0;
-  const float typedPrice = static_cast<float>(RealPrefix(request.priceText));
+  const float typedPrice = TypedPrice(static_cast<double>(request.price));
   const std::int32_t n = DecimalPrefix(request.quantityText);
 
   Position& position = book.PositionOf(warrant->code);
   const Position old = position;
-  if (request.side == OrderSide::kBuy)
+  if (request.side == OrderSide::kBuy) {
     position.Buy(typedPrice, n, quoteTime, warrant->day, request.enter);
-  else
+    if (!request.strategy) position.strategy = false;
+  } else {
     position.Sell(n);
+  }
   if (!request.enter) return;
 
   TradeRecord r;
@@ -39,7 +35,9 @@ void BookOrder(TradeBook& book, const OrderRequest& request) {
   r.operation = request.side == OrderSide::kBuy ? TradeOperation::kBuy : TradeOperation::kSell;
   r.price = quotePrice;
   r.quantity = n;
-  r.condition = request.side == OrderSide::kBuy ? kOneKeyBuyCondition : kOneKeySellCondition;
+  r.condition = !request.condition.empty()             ? request.condition
+                : request.side == OrderSide::kBuy ? kOneKeyBuyCondition
+                                                  : kOneKeySellCondition;
   // Only filled shares made a profit, at their average price; shares sold beyond them were never
   // seen filled.
   if (request.side == OrderSide::kSell && old.state == PositionState::kHeld) {
@@ -51,7 +49,7 @@ void BookOrder(TradeBook& book, const OrderRequest& request) {
 }
 
 OrderOutcome EnterOrder(OrderEntry& entry, TradeBook& book, OrderRequest request) {
-  if (DecimalPrefix(request.quantityText) < kLot) request.quantityText = "100";
+  if (DecimalPrefix(request.quantityText) < kLotShares) request.quantityText = "100";
   OrderOutcome outcome = entry.Enter(request);
   if (outcome.book) BookOrder(book, request);
   return outcome;
@@ -59,7 +57,7 @@ OrderOutcome EnterOrder(OrderEntry& entry, TradeBook& book, OrderRequest request
 
 std::string OrderPriceText(float price) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.3f", std::max(0.001, static_cast<double>(price)));
+  std::snprintf(text, sizeof text, "%.3f", static_cast<double>(TypedPrice(static_cast<double>(price))));
   return text;
 }
 
@@ -69,21 +67,23 @@ RequestOutcome RequestTrade(const TradeRequest& request, TradeBook& book, OrderE
   int quantity = std::max(0, request.quantity);
   if (request.side == OrderSide::kSell && quantity == 0)
     quantity = MovedQuantity(request.side, book.FindPosition(request.warrant->code));
-  quantity = quantity / kLot * kLot;
+  quantity = quantity / kLotShares * kLotShares;
 
   if (!request.direct) {
     desk.OpenPanel(*request.warrant, request.side, request.price, quantity);
     out.result = RequestResult::kDone;
     return out;
   }
-  if (quantity < kLot) return out;
+  if (quantity < kLotShares) return out;
   OrderRequest order;
   order.side = request.side;
   order.automatic = request.automatic;
   order.warrant = request.warrant;
-  order.priceText = OrderPriceText(request.price);
+  order.price = request.price;
   order.quantityText = std::to_string(quantity);
   order.enter = true;
+  order.condition = request.condition;
+  order.strategy = request.strategy;
   out.order = EnterOrder(entry, book, order);
   if (!out.order.book) return out;
   desk.TradeBooked();

@@ -16,8 +16,9 @@ class CHqSeries;
 // the warrant. A quantity below 100 is typed as 100. The outcome is the replay's.
 OrderOutcome EnterOrder(OrderEntry& entry, TradeBook& book, OrderRequest request);
 
-// The bookkeeping alone, for an order the broker took (or a record-only order). The typed price
-// becomes the buy price; the record takes the newest quote's price and time.
+// The bookkeeping alone, for an order the broker took (or a record-only order). The price as typed
+// (TypedPrice) becomes the buy price; the record takes the newest quote's price and time and the
+// order's condition.
 void BookOrder(TradeBook& book, const OrderRequest& request);
 
 // The window side of a trade request.
@@ -40,6 +41,8 @@ struct TradeRequest {
   float price = 0;      // 0: the panel chooses
   int quantity = 0;     // shares; 0: the panel chooses, or for a sell the position's quantity
   bool automatic = true;  // direct orders are the client's own decisions
+  std::string condition{};  // the trade record's condition; empty for the one-key condition
+  bool strategy = true;   // a bought position is sold by the strategy
 };
 
 struct RequestOutcome {
@@ -49,7 +52,7 @@ struct RequestOutcome {
 
 // A sell without a quantity takes the position's; quantities are cut to whole lots of 100. Not
 // direct: the panel opens (done). Direct: fewer than 100 shares do nothing; otherwise the order is
-// entered with the price as "%.3f" and the quantity as "%d", done only when it was booked.
+// entered with its price, the quantity as "%d" and its condition, done only when it was booked.
 RequestOutcome RequestTrade(const TradeRequest& request, TradeBook& book, OrderEntry& entry, TradeDesk& desk);
 
 // The order price as it is typed: three decimals, never below 0.001, so a price near the floor is

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "feed/WarningFirings.h"
 #include "market/HqData.h"
 #include "warn/WarnDef.h"
 
@@ -17,9 +18,6 @@ namespace kv {
 inline constexpr double kWarnEps = 0.00001;    // change, speeds, the speed reference
 inline constexpr float kWarnEpsF = 0.00001f;   // day extremes, MACD trends, ratio operands
 inline constexpr float kBandStep = 0.0001f;    // Bollinger trends
-
-// A user warning that fired stays silent (for every warrant) this long.
-inline constexpr std::int64_t kFireSpacingMs = 20000;
 
 // A signed place bound as a place: a negative bound b counts from the bottom (b + count + 1);
 // then a result above 0 is held to count and anything else becomes 1.

@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
     request.side = side == "sell" ? kv::OrderSide::kSell : kv::OrderSide::kBuy;
     request.automatic = automatic;
     request.warrant = &warrant;
-    request.priceText = price;
+    request.price = static_cast<float>(std::strtod(price.c_str(), nullptr));
     request.quantityText = quantity;
     desktop.sleepMs = desktop.inputMs = desktop.frontMs = desktop.findMs = 0;
     desktop.queries = 0;

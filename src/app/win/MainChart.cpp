@@ -1,5 +1,5 @@
-// The main window's side of the chart's mouse, the quote board, the deal list and the warrant
-// information window.
+// The main window's side of the chart's mouse, the quote board, the deal list, the warrant
+// information window and the trade panel. What is traded is MainTrading's.
 #include "app/win/MainDlg.h"
 
 #include <commctrl.h>
@@ -7,6 +7,7 @@
 #include "dialogs/trade.h"
 #include "display/win/WarrantInfoDlg.h"
 #include "feed/LineList.h"
+#include "trade/win/PositionDlg.h"
 
 namespace kv {
 
@@ -39,12 +40,12 @@ void CMainDlg::ConnectChart() {
                   CChartWnd::kCmdClearBuyPoint == CHqListCtrl::kChartClear);
     OnQuoteChartCommand(command);
   };
-  chart_->onTradeAt = [this](float price) { ChartTrade(price); };
+  chart_->onTradeAt = [this](float price) { trading_->ChartClick(price, list_.CurrentCode()); };
   chart_->onLineMode = [this](bool on) { SetCheck(IDC_MAIN_DRAW_LINE, on ? BST_CHECKED : BST_UNCHECKED); };
   chart_->onLinesChanged = [this] { SaveDrawnLines(); };
-  board_.onPick = [this](const BoardPick& pick) { BoardTrade(pick); };
+  board_.onPick = [this](const BoardPick& pick) { trading_->BoardClick(pick, list_.CurrentCode()); };
   board_.onRightClick = [this] {
-    if (panel_ && panel_->Shown()) SendMessageA(panel_->Hwnd(), WM_COMMAND, IDCANCEL, 0);
+    if (PanelShown()) ClosePanel();
   };
 }
 
@@ -75,41 +76,83 @@ void CMainDlg::RefreshTimeSales() {
   timeSales_.SetRows(warrant && day ? TickRows(*warrant, day->date) : std::vector<TickRow>());
 }
 
+void CMainDlg::ShowWarrantInfo() {
+  CWarrantInfoDlg dialog(session_.store.catalogue, list_.CurrentCode(), Hwnd());
+  dialog.SetInstance(Instance());
+  dialog.DoModal();
+}
+
+// ---- Trading ------------------------------------------------------------------------------------
+
+// F1 / F2: confirms a shown panel of that side, else opens the panel.
+void CMainDlg::OneKey(OrderSide side) {
+  if (panel_ && panel_->Hwnd()) trading_->OneKey(side, list_.CurrentCode());
+}
+
+// The panel's own Page Up / Page Down: the previous or next warrant of the quote list, which the
+// panel moves to as to any warrant the user picks (OnQuoteSelectionChanged).
+void CMainDlg::PanelStep(UINT vk) {
+  MoveRow(vk == VK_PRIOR ? RowKey::kPageUp : RowKey::kPageDown, SelectionCause::kPanelStep);
+}
+
+void CMainDlg::OnQuoteChartCommand(int command) {
+  switch (command) {
+    case CHqListCtrl::kChartSell:
+      trading_->RunBuyPointCommand(BuyPointCommand::kSellNow, list_.CurrentCode());
+      return;
+    case CHqListCtrl::kChartCorrect:
+      trading_->RunBuyPointCommand(BuyPointCommand::kCorrect, list_.CurrentCode());
+      return;
+    case CHqListCtrl::kChartClear:
+      trading_->RunBuyPointCommand(BuyPointCommand::kClear, list_.CurrentCode());
+      return;
+    default:
+      return;
+  }
+}
+
+void CMainDlg::LoadTradeFiles() {
+  const std::string refused = trading_->LoadFiles();
+  if (!refused.empty())
+    MessageBoxA(Hwnd(), ("以下交易数据文件内容有误，未读入：\n" + refused).c_str(), kMessageCaption,
+                MB_OK | MB_ICONWARNING);
+  if (quoteList_) quoteList_->RedrawList();
+}
+
+bool CMainDlg::PanelShown() const { return panel_ && panel_->Shown(); }
+OrderSide CMainDlg::PanelSide() const { return panel_ ? panel_->Side() : OrderSide::kBuy; }
+std::string CMainDlg::PanelCode() const { return panel_ ? panel_->Code() : std::string(); }
+
 // The trade panel's "挂" (post an order on the own side) turns a click's side around.
 bool CMainDlg::PanelPosts() const {
   return panel_ && panel_->Hwnd() && IsDlgButtonChecked(panel_->Hwnd(), IDC_TP_OWN_SIDE) == BST_CHECKED;
 }
 
-void CMainDlg::TradeAtPrice(float price, bool buy) {
-  const CHqSeries* warrant = FindWarrant(list_.CurrentCode());
-  if (!warrant) return;
-  TradeRequest request;
-  request.warrant = warrant;
-  request.side = buy ? OrderSide::kBuy : OrderSide::kSell;
-  request.direct = false;
-  request.automatic = false;
-  request.price = price;
-  RequestTrade(request, trades_, Entry(), *this);
+void CMainDlg::OpenPanel(const CHqSeries& warrant, OrderSide side, float price, int quantity) {
+  if (panel_ && panel_->Hwnd()) panel_->Open(side, warrant.code, price, quantity);
 }
 
-// A right click on the chart: a shown panel goes; otherwise the click proposes a buy or a sell.
-void CMainDlg::ChartTrade(float price) {
-  if (panel_ && panel_->Shown()) {
-    SendMessageA(panel_->Hwnd(), WM_COMMAND, IDCANCEL, 0);
-    return;
-  }
-  const CHqSeries* warrant = FindWarrant(list_.CurrentCode());
-  const CHqRecord* last = warrant ? warrant->LastRecord() : nullptr;
-  if (!last) return;
-  TradeAtPrice(0.0f, ChartClickBuys(price, last->price, PanelPosts()));
+void CMainDlg::ConfirmPanel() {
+  if (panel_) panel_->Confirm();
 }
 
-void CMainDlg::BoardTrade(const BoardPick& pick) { TradeAtPrice(pick.price, BoardPickBuys(pick.side, PanelPosts())); }
+void CMainDlg::ClosePanel() {
+  if (panel_ && panel_->Hwnd()) SendMessageA(panel_->Hwnd(), WM_COMMAND, IDCANCEL, 0);
+}
 
-void CMainDlg::ShowWarrantInfo() {
-  CWarrantInfoDlg dialog(session_.store.catalogue, list_.CurrentCode(), Hwnd());
+bool CMainDlg::StrategySellOn() const { return Hwnd() && GetCheck(IDC_MAIN_STRATEGY_SELL) == BST_CHECKED; }
+
+StrategySettings CMainDlg::Strategy() const { return panel_ ? panel_->Strategy() : StrategySettings{}; }
+
+bool CMainDlg::CorrectPosition(Position& position, const std::string& code) {
+  CPositionDlg dialog(position, code, Hwnd());
   dialog.SetInstance(Instance());
-  dialog.DoModal();
+  return dialog.DoModal() == IDOK;
+}
+
+void CMainDlg::PositionsChanged() {
+  if (quoteList_) quoteList_->RedrawList();
+  RedrawChart();
 }
 
 }  // namespace kv

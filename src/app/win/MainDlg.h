@@ -4,7 +4,12 @@
 // LiveSession's: this window hands it 0x414, the ticks of timer 6, 0x3545 and its own
 // destruction, applies the redraw requests that come back and shows the prompts.
 //
-// The rules live in kvcore (LiveSession, HqListModel, MainRules); this class draws and forwards.
+// The rules live in kvcore (LiveSession, MainWarnings, MainTrading, HqListModel, MainRules); this
+// class draws and forwards. Its methods are spread over MainDlg.cpp (opening, messages, the update
+// cycle's requests, the end), MainLayout.cpp (controls, settings, layout and switches),
+// MainKeys.cpp (keys, hot keys, the boss key and the keyboard wizard), MainMenus.cpp (menus,
+// dialogs and the tray), MainWarnView.cpp (the warning window) and MainChart.cpp (the chart, the
+// board beside it and the trade panel).
 #pragma once
 
 #include <windows.h>
@@ -30,21 +35,15 @@
 #include "display/win/HqListDlg.h"
 #include "trade/win/TradeSetDlg.h"
 #include "feed/OpeningData.h"
+#include "app/MainTrading.h"
+#include "app/MainWarnings.h"
 #include "app/NoticeQueue.h"
-#include "trade/OrderGate.h"
+#include "net/ServerFields.h"
 #include "trade/OrderTypes.h"
-#include "trade/AutoTrader.h"
-#include "trade/TradeBook.h"
-#include "trade/TradeFiles.h"
-#include "trade/Trading.h"
 #include "trade/win/TradePanelDlg.h"
 #include "ui/win/BitmapButtonEx.h"
 #include "ui/win/PopupMenu.h"
 #include "ui/win/SkinDialog.h"
-#include "warn/Alarms.h"
-#include "warn/WarnDef.h"
-#include "warn/WarnEngine.h"
-#include "warn/WarnLines.h"
 #include "warn/win/WarnWndDlg.h"
 #include "warn/win/WinAlarmPlayer.h"
 #include "ui/win/SystemIcon.h"
@@ -54,11 +53,9 @@ namespace kv {
 class CMainDlg : public CSkinDialog,
                  public HqListHost,
                  public NewDayHooks,
-                 public TradeDesk,
                  public TradePanelHost,
-                 public AutoTradeHost,
                  public WarnWndHost,
-                 public BuyPointSource {
+                 public TradingView {
  public:
   // Messages of the main window.
   static constexpr UINT kMsgPushed = WM_USER + 20;   // 0x414: pushes wait in the queue
@@ -100,28 +97,27 @@ class CMainDlg : public CSkinDialog,
   void OnWarnWindowOptions() override;
   void OnWarnLineChosen(const WarnLines::Target& target) override;
 
-  // TradeDesk
-  void OpenPanel(const CHqSeries& warrant, OrderSide side, float price, int quantity) override;
-  void TradeBooked() override;
-
-  // TradePanelHost and AutoTradeHost
-  OrderEntry& Entry() override;
-  TradeBook& Book() override { return trades_; }
-  const CHqSeries* FindWarrant(const std::string& code) const override;
+  // TradePanelHost: the trading side's book and gate.
+  OrderEntry& Entry() override { return trading_->Entry(); }
+  TradeBook& Book() override { return trading_->Book(); }
+  const CHqSeries* FindWarrant(const std::string& code) const override { return trading_->FindWarrant(code); }
   void PanelStep(UINT vk) override;
   void PanelAsk(OrderSide side) override { OneKey(side); }
-  void PanelTraded() override { TradeBooked(); }
+  void PanelTraded() override { trading_->TradeBooked(); }
   void PanelSettings() override;
 
-  // AutoTradeHost: the two switches, the panel's strategy, and the trades' notices as lines of the
-  // warning window.
-  bool AutoTradingOn() const override { return autoTrading_; }
+  // TradingView: the trade panel, switch 1270, the correction dialog and the redraws.
+  bool PanelShown() const override;
+  OrderSide PanelSide() const override;
+  std::string PanelCode() const override;
+  bool PanelPosts() const override;
+  void OpenPanel(const CHqSeries& warrant, OrderSide side, float price, int quantity) override;
+  void ConfirmPanel() override;
+  void ClosePanel() override;
   bool StrategySellOn() const override;
   StrategySettings Strategy() const override;
-  void AutoTradeNotice(const CHqSeries& warrant, const std::string& text, std::uint32_t colour) override;
-
-  // BuyPointSource: the quote list's position column shows the recorded positions.
-  BuyPoint BuyPointOf(const CHqSeries& warrant) const override;
+  bool CorrectPosition(Position& position, const std::string& code) override;
+  void PositionsChanged() override;
 
   // NewDayHooks
   void ClearLiveLists() override;
@@ -143,6 +139,22 @@ class CMainDlg : public CSkinDialog,
   void OnDestroy() override;
 
  private:
+  static constexpr COLORREF kBackground = RGB(0, 0, 0);
+  // The pages the help commands open (the handshake's list of web pages).
+  static constexpr int kPageHome = wire::Handshake::kHomePage;
+  static constexpr int kPageHelp = wire::Handshake::kHelpPage;
+  static constexpr int kPageService = wire::Handshake::kServicePage;
+  struct ChoiceControl {
+    int id;
+    MainChoice choice;
+  };
+  static constexpr ChoiceControl kChoices[] = {
+      {IDC_MAIN_TREND, MainChoice::kTrend},         {IDC_MAIN_POSITION, MainChoice::kChartPosition},
+      {IDC_MAIN_PERIOD, MainChoice::kPeriod},       {IDC_MAIN_INDICATOR, MainChoice::kIndicator},
+      {IDC_MAIN_OVERLAY, MainChoice::kOverlay},     {IDC_MAIN_OVERLAY_INDEX, MainChoice::kOverlayIndex},
+  };
+  static int ChoiceControlOf(MainChoice choice);
+
   void CreateCompanions();
   void SetUpControls();
   void LoadSettings();
@@ -180,15 +192,10 @@ class CMainDlg : public CSkinDialog,
   void LoadTradeFiles();
   void LoadDrawnLines();
   void SaveDrawnLines();
-  // Empty, or what the user is to be told of a failed write.
-  std::string SaveTradeFiles(bool withTicks);
   // The queue of what is to be said, shown once no update cycle and no order is under way.
   void ShowNotices();
   // An order is being typed or waits for its confirmation, or the update cycle runs.
   bool OrderOrCycleUnderWay() const;
-  // What a finished or refused order has to tell the user.
-  void OrderFinished(const OrderRequest& request, const OrderOutcome& outcome);
-  void SayOrderFailure(const OrderOutcome& outcome, bool automatic);
   void ShowDeals();
 
   // Hot keys, tray icon and keyboard wizard.
@@ -214,10 +221,6 @@ class CMainDlg : public CSkinDialog,
   void ConnectChart();
   void RefreshSidePanel();
   void RefreshTimeSales();
-  void TradeAtPrice(float price, bool buy);
-  void ChartTrade(float price);
-  void BoardTrade(const BoardPick& pick);
-  bool PanelPosts() const;
   void ShowWarrantInfo();
 
   // Warnings.
@@ -236,15 +239,12 @@ class CMainDlg : public CSkinDialog,
 
   HqListModel list_;
   // The warnings outlive the live session, whose update cycle runs their engine.
-  WarnDefList warnDefs_;
-  WarnLines warnLines_;
-  TrayFlash trayFlash_;
-  AlarmQueue alarms_;
+  MainWarnings warnings_;
   CWinAlarmPlayer player_;
-  SoundThread sound_{alarms_, player_};
-  WarnEngine warnEngine_;
-  int linesShown_ = 0;     // warning lines the window has taken
-  std::string warnDay_;    // the trading day the warning lines belong to
+  SoundThread sound_{warnings_.Alarms(), player_};
+  NoticeQueue notices_{[this] {
+    if (HWND h = Hwnd()) PostMessageA(h, kMsgNotices, 0, 0);
+  }};
   std::unique_ptr<LiveSession> live_;
   std::unique_ptr<CHqListDlg> quoteList_;
   std::unique_ptr<CUpgradeHistoryDlg> history_;
@@ -259,19 +259,10 @@ class CMainDlg : public CSkinDialog,
   BossKey boss_;
   std::unique_ptr<CTradePanelDlg> panel_;
 
-  TradeBook trades_;
-  TradeFiles tradeFiles_;
   // The replay of orders into the broker's program, made with the window (before any order can be
-  // asked for).
+  // asked for), and the trading side whose gate every order passes.
   std::unique_ptr<OrderEntry> orderEntry_;
-  // Every order passes through it: one at a time.
-  std::unique_ptr<OrderGate> orderGate_;
-  NoticeQueue notices_{[this] {
-    if (HWND h = Hwnd()) PostMessageA(h, kMsgNotices, 0, 0);
-  }};
-  // Runs after the warnings' engine in every update cycle; off at every start.
-  AutoTrader autoTrader_{warnEngine_, trades_, *this, *this};
-  bool autoTrading_ = false;
+  std::unique_ptr<MainTrading> trading_;
 
   std::unique_ptr<CChartWnd> chart_;
   CDealListCtrl board_;

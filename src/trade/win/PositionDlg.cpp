@@ -46,7 +46,7 @@ bool CPositionDlg::OnNotify(const NMHDR& header, LRESULT& result) {
   if (header.idFrom == IDC_POS_PRICE_SPIN) {
     SetItemText(IDC_POS_PRICE, PriceText(StepPrice(static_cast<float>(RealPrefix(GetItemText(IDC_POS_PRICE))), direction)));
   } else if (header.idFrom == IDC_POS_QUANTITY_SPIN) {
-    const int quantity = std::max(100, DecimalPrefix(GetItemText(IDC_POS_QUANTITY)) + direction * 100);
+    const int quantity = std::max(kLotShares, DecimalPrefix(GetItemText(IDC_POS_QUANTITY)) + direction * kLotShares);
     SetItemText(IDC_POS_QUANTITY, std::to_string(quantity));
   } else {
     return false;

@@ -317,7 +317,7 @@ void CTradePanelDlg::Confirm() {
   order.side = side_;
   order.automatic = false;
   order.warrant = warrant;
-  order.priceText = OrderPriceText(price);
+  order.price = price;
   order.quantityText = std::to_string(std::max(0, DecimalPrefix(GetItemText(IDC_TP_QUANTITY))));
   order.enter = true;
   // A failure is said by the host's order entry, once, with the question about the trade settings
@@ -339,7 +339,7 @@ void CTradePanelDlg::Record() {
       OrderRequest order;
       order.side = OrderSide::kBuy;
       order.warrant = warrant;
-      order.priceText = OrderPriceText(price);
+      order.price = price;
       order.quantityText = std::to_string(std::max(0, DecimalPrefix(GetItemText(IDC_TP_QUANTITY))));
       order.enter = false;
       EnterOrder(host_.Entry(), host_.Book(), order);

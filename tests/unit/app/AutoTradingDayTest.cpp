@@ -10,6 +10,7 @@
 
 #include "trade/AutoTrader.h"
 #include "trade/OrderGate.h"
+#include "trade/Trading.h"
 #include "unit/warn/WarnFixture.h"
 #include "warn/WarnEngine.h"
 
@@ -21,7 +22,7 @@ namespace {
 class FakeEntry : public OrderEntry {
  public:
   OrderOutcome Enter(const OrderRequest& request) override {
-    asked.push_back((request.side == OrderSide::kBuy ? "buy " : "sell ") + request.priceText + " " +
+    asked.push_back((request.side == OrderSide::kBuy ? "buy " : "sell ") + OrderPriceText(request.price) + " " +
                     request.quantityText);
     if (request.warrant) codes.push_back((request.side == OrderSide::kBuy ? "buy " : "sell ") + request.warrant->code);
     if (++depth > 1) ++nested;
@@ -91,18 +92,6 @@ class TradingDayRig : public ::testing::Test {
     return w;
   }
   void AddWarning(std::unique_ptr<WarnDef> d) { list_.Add(std::move(d)); }
-  // 涨5: up more than 5 %, buys 1000 shares while nothing of the warrant is held or ordered.
-  static std::unique_ptr<WarnDef> UpBuys1000() {
-    auto up = std::make_unique<WarnDef>();
-    up->name = "涨5";
-    up->changeMode = 1;
-    up->changeThreshold = 0.05f;
-    up->autoBuy = 1;
-    up->buyQuantity = 1000;
-    up->rebuySeconds = 0;
-    return up;
-  }
-
   // A pushed quote of the warrant 30 s after its last, then both engines in their order, as the
   // live session runs them.
   void Push(CHqSeries& w, float price, float change, std::int8_t newSignal = 0) {
@@ -138,7 +127,7 @@ class AutoTradingDayTest : public TradingDayRig {
  protected:
   void SetUp() override {
     a_ = &AddWarrant("sh580001", "招行CWB1");
-    auto up = UpBuys1000();
+    auto up = test::UpBuys1000();
     up->buyThenStrategy = 1;  // the strategy sells what it bought
     AddWarning(std::move(up));
     list_.At(1).inUse = 1;  // the exit signal's warning
@@ -171,8 +160,9 @@ TEST_F(AutoTradingDayTest, WarningBuysThePendingBuyFillsAndAnExitSignalSells) {
   EXPECT_EQ(trades[1].condition, "出逃自动卖出");
   EXPECT_EQ(trades[1].profit, 15);  // (1.125 - 1.110) x 1000
   EXPECT_EQ(LineTexts(), (std::vector<std::string>{"涨5", "自动买入1000股", "涨5", "信号_出！", "自动卖出1000股"}));
-  // The buy's try (before its order is typed), the buy, the fill and the sell, each written at once.
-  EXPECT_EQ(window_.written, 4);
+  // The buy's try (before its order is typed), the buy, the buy's time, the fill and the sell, each
+  // written at once.
+  EXPECT_EQ(window_.written, 5);
 }
 
 // Two warrants and two warnings: 涨5 buys what rises, 跌5 sells what falls. A's buy waits for its
@@ -182,7 +172,7 @@ class NestedPushTest : public TradingDayRig {
   void SetUp() override {
     a_ = &AddWarrant("sh580001", "招行CWB1");
     b_ = &AddWarrant("sh580002", "钢钒GFC1");
-    AddWarning(UpBuys1000());
+    AddWarning(test::UpBuys1000());
     auto down = std::make_unique<WarnDef>();
     down->name = "跌5";
     down->changeMode = 0;

@@ -371,6 +371,42 @@ TEST_F(LiveSessionTest, CloseSaysGoodbyeThenTakesTheLinkDownThenFreesTheDays) {
   EXPECT_TRUE(log_.empty());
 }
 
+// An engine's order lets the window run its messages, and 0x414 asks for another drain: the
+// message that came meanwhile waits in the queue until the cycle under way is over, then runs
+// through a cycle of its own. Taken at once, it would be merged into the day lists the engine is
+// reading, and the engines would run inside themselves.
+TEST_F(LiveSessionTest, AMessageArrivingDuringACycleWaitsForItsEnd) {
+  NamedEngine engine("engine", log_);
+  session_->AddEngine(engine);
+  ASSERT_EQ(session_->Open(StationSetup()), "");
+  CHqSeries& alpha = *rig_.Day("2024-03-05").FindByCode("sh580001");
+  std::size_t recordsBefore = 0, recordsAfter = 0;
+  std::size_t linesBefore = 0, linesAfter = 0;
+  CycleRequests nested;
+  bool once = false;
+  engine.during = [&] {
+    if (once) return;
+    once = true;
+    recordsBefore = alpha.records.size();
+    linesBefore = log_.size();
+    link_->Deliver(Quotes("2024-03-05", {"sh580001"}, 5));
+    nested = session_->Drain();
+    recordsAfter = alpha.records.size();
+    linesAfter = log_.size();
+  };
+  link_->Deliver(Quotes("2024-03-05", {"sh580001"}));
+  log_.clear();
+
+  const CycleRequests out = session_->Drain();
+  EXPECT_TRUE(nested.Empty());
+  EXPECT_EQ(recordsAfter, recordsBefore) << "the engine's day list changed under it";
+  EXPECT_EQ(linesAfter, linesBefore) << "an engine ran inside the cycle";
+  EXPECT_EQ(log_, (Log{"engine 2024-03-05 sh580001", "engine 2024-03-05 sh580001"}));
+  EXPECT_EQ(alpha.records.size(), recordsBefore + 1) << "merged afterwards, a record of its own";
+  EXPECT_TRUE(out.Has(WindowRequest::kRedrawQuoteList));
+  EXPECT_FALSE(session_->Draining());
+}
+
 TEST_F(LiveSessionTest, ACloseWhileAMessageIsHandledFreesTheDaysAfterwards) {
   NamedEngine engine("engine", log_);
   session_->AddEngine(engine);

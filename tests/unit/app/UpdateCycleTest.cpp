@@ -222,29 +222,6 @@ TEST_F(UpdateCycleTest, TheQuoteListFollowsItsOptions) {
   }
 }
 
-TEST_F(UpdateCycleTest, AMessageArrivingDuringACycleWaitsForItsEnd) {
-  std::size_t recordsSeen = 0;
-  CycleRequests nested;
-  bool once = false;
-  engine_.during = [&](CHqSeries& w) {
-    if (once) return;
-    once = true;
-    // An engine's trade lets the window pump its messages: another push comes in.
-    auto later = Push("2024-03-05", {{"sh580001", 1.8f, 20000}});
-    later->records[0].record->time += 300 / 86400.0;  // five minutes on: a record of its own
-    nested = cycle_.OnPush(std::move(later));
-    recordsSeen = w.records.size();
-  };
-  const CycleRequests out = cycle_.OnPush(Push("2024-03-05", {{"sh580001", 1.5f, 9000}}));
-  EXPECT_TRUE(nested.Empty());
-  EXPECT_EQ(recordsSeen, 4u);  // the engine's day list did not change under it
-  // Merged afterwards, and run through a cycle of its own.
-  EXPECT_EQ(Series("sh580001").records.size(), 5u);
-  EXPECT_FLOAT_EQ(Series("sh580001").LastRecord()->price, 1.8f);
-  EXPECT_EQ(engine_.seen, (std::vector<std::string>{"sh580001", "sh580001"}));
-  EXPECT_TRUE(out.Has(WindowRequest::kRedrawQuoteList));
-}
-
 TEST_F(UpdateCycleTest, ADismissalAsksTheWindowToQuit) {
   auto p = std::make_unique<HqPush>();
   p->kind = HqPush::Kind::kSentAway;

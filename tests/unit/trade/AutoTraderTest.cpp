@@ -157,7 +157,7 @@ TEST_F(AutoTraderTest, ABuyOnAFiredWarningIsEnteredBookedAndNoted) {
   ASSERT_EQ(Asked().size(), 1u);
   EXPECT_EQ(Asked()[0].side, OrderSide::kBuy);
   EXPECT_TRUE(Asked()[0].automatic);
-  EXPECT_EQ(Asked()[0].priceText, "0.890");  // two per cent above 0.873
+  EXPECT_EQ(OrderPriceText(Asked()[0].price), "0.890");  // two per cent above 0.873
   EXPECT_EQ(Asked()[0].quantityText, "11400");
   EXPECT_EQ(Pos().state, PositionState::kOrdered);
   EXPECT_EQ(Pos().pending, 11400);
@@ -168,9 +168,9 @@ TEST_F(AutoTraderTest, ABuyOnAFiredWarningIsEnteredBookedAndNoted) {
   ASSERT_EQ(host.notices.size(), 1u);
   EXPECT_EQ(host.notices[0].text, "自动买入11400股");
   EXPECT_EQ(host.notices[0].colour, 255u);
-  // Written as tried before the order was typed, then once booked, and only with the warning's
-  // name as the condition.
-  EXPECT_EQ(desk.written, (std::vector<std::string>{"", "放量;"}));
+  // Written as tried before the order was typed, then as booked (with the warning's name as the
+  // condition from the first), then with the buy's time kept for the spacing.
+  EXPECT_EQ(desk.written, (std::vector<std::string>{"", "放量;", "放量;"}));
   EXPECT_EQ(desk.panels, 0);
 }
 
@@ -227,7 +227,7 @@ TEST_F(AutoTraderTest, ASellOnAFiredWarningSellsItsShareOfTheFilledShares) {
   ASSERT_EQ(Asked().size(), 1u);
   EXPECT_EQ(Asked()[0].side, OrderSide::kSell);
   EXPECT_EQ(Asked()[0].quantityText, "300");
-  EXPECT_EQ(Asked()[0].priceText, "0.882");  // two per cent below 0.900
+  EXPECT_EQ(OrderPriceText(Asked()[0].price), "0.882");  // two per cent below 0.900
   EXPECT_EQ(Pos().Held(), 700);
   EXPECT_EQ(Pos().pending, 500);
   EXPECT_EQ(Trades().back().condition, "跌");
@@ -352,7 +352,7 @@ TEST_F(AutoTraderTest, AFailedBuyChangesNothingSaysWhyAndIsNotRepeatedWithinTheS
   Pos().Clear();
   host.entry.answer = {OrderResult::kNoWindow, "找不到交易软件", false};
   Update(0.9f, 3120, {User("空", BuyOrders(1000, 0))});
-  now += kNoSpacingRetryMs - 1;
+  now += kFireSpacingMs - 1;
   Update(0.9f, 3150, {User("空", BuyOrders(1000, 0))});
   EXPECT_EQ(Asked().size(), 4u);
   now += 1;
@@ -387,8 +387,8 @@ TEST_F(AutoTraderTest, ASignalsBuyFillsAtOnceAndTheUserWarningFindsAPosition) {
   EXPECT_EQ(Asked()[0].quantityText, "1000");
   EXPECT_EQ(Pos().state, PositionState::kHeld);
   EXPECT_FLOAT_EQ(Pos().buyPrice, 0.9f);
-  // The try, the buy and then the fill were written.
-  EXPECT_EQ(desk.written.size(), 3u);
+  // The try, the buy, the buy's time and then the fill were written.
+  EXPECT_EQ(desk.written.size(), 4u);
 }
 
 // ---- A restart in the middle of the day ---------------------------------------------------------

@@ -67,13 +67,11 @@ inline std::string RandomBooking(TradeBook& book, CHqData& day, std::mt19937& rn
   OrderRequest r;
   r.warrant = &w;
   r.side = rng() % 2 ? OrderSide::kBuy : OrderSide::kSell;
-  char price[32];
-  std::snprintf(price, sizeof price, "%.3f", static_cast<double>(RandomPrice(rng)));
-  r.priceText = price;
+  r.price = RandomPrice(rng);
   r.quantityText = std::to_string(100 * std::uniform_int_distribution<int>(1, 50)(rng));
   r.enter = rng() % 4 != 0;
+  if (r.enter && rng() % 2) r.condition = RandomText(rng, 12);
   BookOrder(book, r);
-  if (r.enter && rng() % 2) book.TradesOf(w.day).back().condition = RandomText(rng, 12);
   return w.code;
 }
 

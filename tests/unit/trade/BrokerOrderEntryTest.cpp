@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -45,7 +48,7 @@ class OrderEntryTest : public ::testing::Test {
     r.side = side;
     r.automatic = automatic;
     r.warrant = &warrant_;
-    r.priceText = price;
+    r.price = static_cast<float>(std::strtod(price.c_str(), nullptr));
     r.quantityText = quantity;
     OrderOutcome o = entry.Enter(r);
     report_ = entry.LastReplay();
@@ -118,14 +121,14 @@ TEST_F(OrderEntryTest, AutomaticAndAfterOrdersRunToTheEndAndAreBooked) {
             (std::vector<std::string>{"sleep 10", "notice 自动买入200股580001，请稍等...", "sleep 500", "notice "}));
   EXPECT_EQ(automatic.result, OrderResult::kDone);
   EXPECT_TRUE(automatic.book);
-  EXPECT_EQ(Typed(), "580001|1.5|200|");
+  EXPECT_EQ(Typed(), "580001|1.500|200|");
   EXPECT_EQ(progress_, (std::vector<std::string>{"自动买入200股580001，请稍等...", ""}));
   EXPECT_EQ(report_.waitedMs, 500 + 10 + 50 + 7);
   settings_.runAfter = true;
   d_.inputs.clear();
   const OrderOutcome after = Enter("1.5", "200");
   EXPECT_TRUE(after.book);
-  EXPECT_EQ(Typed(), "580001|1.5|200|");
+  EXPECT_EQ(Typed(), "580001|1.500|200|");
   EXPECT_TRUE(questions_.empty());
 }
 
@@ -147,28 +150,29 @@ TEST_F(OrderEntryTest, FailuresBeforeTyping) {
   const struct {
     const char* what;
     std::string title;
-    std::string price, quantity;
+    float price;
+    std::string quantity;
     std::vector<FakeWindow> extra;
     OrderResult result;
     const char* message;
     int notices;
     OrderFailure failure;
   } cases[] = {
-      {"no title", "", "1.0", "100", {}, OrderResult::kFailed, kFirstUseText, 0, OrderFailure::kNoSettings},
-      {"a title of blanks only", " \t ", "1.0", "100", {}, OrderResult::kFailed, "请先设置[下单程序标题]！", 0,
+      {"no title", "", 1.0f, "100", {}, OrderResult::kFailed, kFirstUseText, 0, OrderFailure::kNoSettings},
+      {"a title of blanks only", " \t ", 1.0f, "100", {}, OrderResult::kFailed, "请先设置[下单程序标题]！", 0,
        OrderFailure::kNoSettings},
-      {"no such window", "证券", "1.0", "100", {}, OrderResult::kNoWindow, "交易未能完成！可能是由于", 1,
+      {"no such window", "证券", 1.0f, "100", {}, OrderResult::kNoWindow, "交易未能完成！可能是由于", 1,
        OrderFailure::kNoWindow},
       // A conflict says what it is in its own box: the not-found notice is not for it.
-      {"two matching windows", "网上交易", "1.0", "100", {FakeWindow{"模拟网上交易2"}}, OrderResult::kFailed,
+      {"two matching windows", "网上交易", 1.0f, "100", {FakeWindow{"模拟网上交易2"}}, OrderResult::kFailed,
        "以下软件窗口标题冲突", 0, OrderFailure::kConflict},
-      {"a price with other keys", "网上交易", "1e5", "100", {}, OrderResult::kFailed, "交易未能完成：代码、价格或数量无效", 0,
+      {"a price that is no number", "网上交易", std::nanf(""), "100", {}, OrderResult::kFailed, "交易未能完成：代码、价格或数量无效", 0,
        OrderFailure::kInvalidOrder},
-      {"two points", "网上交易", "1.2.3", "100", {}, OrderResult::kFailed, "交易未能完成：代码、价格或数量无效", 0,
+      {"an endless price", "网上交易", std::numeric_limits<float>::infinity(), "100", {}, OrderResult::kFailed, "交易未能完成：代码、价格或数量无效", 0,
        OrderFailure::kInvalidOrder},
-      {"a price with a sign", "网上交易", "-0.5", "100", {}, OrderResult::kFailed, "交易未能完成：代码、价格或数量无效", 0,
+      {"a price with a sign", "网上交易", -0.5f, "100", {}, OrderResult::kFailed, "交易未能完成：代码、价格或数量无效", 0,
        OrderFailure::kInvalidOrder},
-      {"a quantity with a sign", "网上交易", "1.0", "-100", {}, OrderResult::kFailed, "交易未能完成：代码、价格或数量无效", 0,
+      {"a quantity with a sign", "网上交易", 1.0f, "-100", {}, OrderResult::kFailed, "交易未能完成：代码、价格或数量无效", 0,
        OrderFailure::kInvalidOrder},
   };
   for (const auto& c : cases) {
@@ -182,7 +186,7 @@ TEST_F(OrderEntryTest, FailuresBeforeTyping) {
     BrokerOrderEntry entry(settings_, d, dir_.Path(), hooks_);
     OrderRequest r;
     r.warrant = &warrant_;
-    r.priceText = c.price;
+    r.price = c.price;
     r.quantityText = c.quantity;
     const OrderOutcome o = entry.Enter(r);
     EXPECT_EQ(o.result, c.result) << c.what;
@@ -214,7 +218,7 @@ TEST_F(OrderEntryTest, AnEmptyScriptAndARecordOnlyOrder) {
     BrokerOrderEntry entry(settings_, d_, dir_.Path(), hooks_);
     OrderRequest r;
     r.warrant = &warrant_;
-    r.priceText = "1.0";
+    r.price = 1.0f;
     r.quantityText = "300";
     r.enter = false;
     const OrderOutcome recordOnly = entry.Enter(r);

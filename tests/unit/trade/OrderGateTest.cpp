@@ -1,8 +1,11 @@
 #include "trade/OrderGate.h"
 
+#include "trade/Trading.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,7 +20,7 @@ class NestingEntry : public OrderEntry {
   OrderOutcome Enter(const OrderRequest& request) override {
     ++depth;
     maxDepth = std::max(maxDepth, depth);
-    entered.push_back(request.priceText);
+    entered.push_back(OrderPriceText(request.price));
     if (during) {
       auto inner = std::move(during);
       inner();
@@ -36,7 +39,7 @@ class NestingEntry : public OrderEntry {
 
 OrderRequest Priced(const char* price, bool automatic = false) {
   OrderRequest r;
-  r.priceText = price;
+  r.price = static_cast<float>(std::strtod(price, nullptr));
   r.automatic = automatic;
   return r;
 }
@@ -46,7 +49,7 @@ TEST(OrderGate, AnOrderStartedDuringAnotherIsRefusedAndTheGateOpensAfter) {
   std::vector<std::string> finished;  // price, failure, and whether the gate was open then
   OrderGate* g = nullptr;
   OrderGate gate(entry, [&](const OrderRequest& r, const OrderOutcome& o) {
-    finished.push_back(r.priceText + " " + std::to_string(static_cast<int>(o.failure)) + (g->Busy() ? " busy" : " open"));
+    finished.push_back(OrderPriceText(r.price) + " " + std::to_string(static_cast<int>(o.failure)) + (g->Busy() ? " busy" : " open"));
   });
   g = &gate;
   OrderOutcome inner;
@@ -60,13 +63,13 @@ TEST(OrderGate, AnOrderStartedDuringAnotherIsRefusedAndTheGateOpensAfter) {
   EXPECT_EQ(inner.failure, OrderFailure::kBusy);
   EXPECT_FALSE(inner.book);
   EXPECT_EQ(inner.message, kOrderInProgressText);
-  EXPECT_EQ(entry.entered, std::vector<std::string>{"1.0"});
+  EXPECT_EQ(entry.entered, std::vector<std::string>{"1.000"});
   EXPECT_EQ(entry.maxDepth, 1);
-  EXPECT_EQ(finished, (std::vector<std::string>{"2.0 " + std::to_string(static_cast<int>(OrderFailure::kBusy)) + " busy",
-                                                "1.0 0 open"}));
+  EXPECT_EQ(finished, (std::vector<std::string>{"2.000 " + std::to_string(static_cast<int>(OrderFailure::kBusy)) + " busy",
+                                                "1.000 0 open"}));
   EXPECT_FALSE(gate.Busy());
   EXPECT_TRUE(gate.Enter(Priced("3.0")).book);
-  EXPECT_EQ(entry.entered, (std::vector<std::string>{"1.0", "3.0"}));
+  EXPECT_EQ(entry.entered, (std::vector<std::string>{"1.000", "3.000"}));
 }
 
 // One box at most per failure, the settings question only where the settings can be the cause.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -34,9 +37,13 @@ class FakeDesk : public TradeDesk {
   void OpenPanel(const CHqSeries& warrant, OrderSide side, float price, int quantity) override {
     opened.push_back({&warrant, side, price, quantity});
   }
-  void TradeBooked() override { ++booked; }
+  void TradeBooked() override {
+    ++booked;
+    if (onBooked) onBooked();
+  }
   std::vector<Opened> opened;
   int booked = 0;
+  std::function<void()> onBooked;  // what the files would be written from
 };
 
 // Warrant 580001 on 2009-03-05 with one quote: 0.512 at 10:15:00 (trading second 2700).
@@ -58,7 +65,7 @@ class TradingTest : public ::testing::Test {
     OrderRequest o;
     o.side = side;
     o.warrant = &warrant;
-    o.priceText = price;
+    o.price = static_cast<float>(std::strtod(price, nullptr));
     o.quantityText = quantity;
     o.enter = enter;
     return o;
@@ -222,6 +229,34 @@ TEST_F(TradingTest, RequestNotDirectOpensThePanelWithLotsAndThePositionsQuantity
   EXPECT_TRUE(entry.asked.empty());
 }
 
+// The request carries what the booking writes: the price as typed becomes the buy price, and the
+// condition and the strategy flag are the booking's from the first write on.
+TEST_F(TradingTest, TheBookingTakesTheRequestsPriceConditionAndStrategy) {
+  Quote(0.9f, 3000);
+  struct Case {
+    const char* what;
+    const char* condition;
+    bool strategy;
+    const char* wantCondition;
+  };
+  const Case cases[] = {
+      {"a one-key buy", "", true, "一键交易买入"},
+      {"a warning's buy, kept from the strategy", "放量", false, "放量"},
+  };
+  for (const Case& c : cases) {
+    TradeRequest request{&warrant, OrderSide::kBuy, true, 0.87349f, 1000};
+    request.condition = c.condition;
+    request.strategy = c.strategy;
+    std::string conditionAtBooking;
+    desk.onBooked = [&] { conditionAtBooking = Trades().back().condition; };
+    ASSERT_EQ(RequestTrade(request, book, entry, desk).result, RequestResult::kDone) << c.what;
+    EXPECT_EQ(conditionAtBooking, c.wantCondition) << c.what;
+    EXPECT_FLOAT_EQ(Held().buyPrice, 0.873f) << c.what;
+    EXPECT_EQ(Held().strategy, c.strategy) << c.what;
+    book.PositionOf(warrant.code).Clear();
+  }
+}
+
 TEST_F(TradingTest, RequestDirectEntersAndReportsWhetherItWasBooked) {
   // Below one lot: nothing is entered.
   EXPECT_EQ(RequestTrade({&warrant, OrderSide::kBuy, true, 0.5f, 99}, book, entry, desk).result, RequestResult::kNothing);
@@ -233,7 +268,7 @@ TEST_F(TradingTest, RequestDirectEntersAndReportsWhetherItWasBooked) {
   EXPECT_EQ(out.result, RequestResult::kNothing);
   EXPECT_EQ(out.order.message, "交易未能完成");
   ASSERT_EQ(entry.asked.size(), 1u);
-  EXPECT_EQ(entry.asked[0].priceText, "0.522");
+  EXPECT_EQ(OrderPriceText(entry.asked[0].price), "0.522");
   EXPECT_EQ(entry.asked[0].quantityText, "1200");
   EXPECT_TRUE(entry.asked[0].automatic);
   EXPECT_TRUE(entry.asked[0].enter);
@@ -251,7 +286,7 @@ TEST_F(TradingTest, RequestDirectEntersAndReportsWhetherItWasBooked) {
   out = RequestTrade({&warrant, OrderSide::kSell, true, -0.004f, 0}, book, entry, desk);
   EXPECT_EQ(out.result, RequestResult::kDone);
   EXPECT_EQ(entry.asked.back().quantityText, "1000");
-  EXPECT_EQ(entry.asked.back().priceText, "0.001");
+  EXPECT_EQ(OrderPriceText(entry.asked.back().price), "0.001");
   EXPECT_EQ(Held().state, PositionState::kNone);
 
   // Nothing held: a sell without a quantity does nothing.

@@ -9,6 +9,7 @@
 
 #include "dialogs/trade.h"
 #include "market/HqData.h"
+#include "trade/Trading.h"
 #include "support/TempDir.h"
 #include "unit/uiwin/WinTestSupport.h"
 
@@ -230,7 +231,7 @@ TEST_F(TradePanelDlgTest, ConfirmEntersTheShownOrderAndRecordBooksWithoutEnterin
   EXPECT_FALSE(host_.entry.asked[0].automatic);
   // A negative box is no price: never typed with a sign, nor as the floor, but a step beyond the
   // newest price.
-  EXPECT_EQ(host_.entry.asked[0].priceText, "0.880");
+  EXPECT_EQ(OrderPriceText(host_.entry.asked[0].price), "0.880");
   EXPECT_EQ(host_.entry.asked[0].quantityText, "1000");
   EXPECT_EQ(host_.book.PositionOf(warrant_.code).state, PositionState::kOrdered);
   EXPECT_EQ(host_.book.TradesOf(warrant_.day).size(), 1u);
@@ -273,7 +274,7 @@ TEST_F(TradePanelDlgTest, AClearedPriceGoesInBeyondTheNewestPriceNeverAtTheFloor
   EXPECT_TRUE(Key(panel_->Item(IDC_TP_PRICE), VK_F2));
   ASSERT_EQ(host_.entry.asked.size(), 1u);
   EXPECT_EQ(host_.entry.asked[0].side, OrderSide::kSell);
-  EXPECT_EQ(host_.entry.asked[0].priceText, "0.860");
+  EXPECT_EQ(OrderPriceText(host_.entry.asked[0].price), "0.860");
   EXPECT_EQ(host_.entry.asked[0].quantityText, "1200");
 
   // "补" with a zero box books the buy at the newest price + 0.01.
@@ -282,7 +283,7 @@ TEST_F(TradePanelDlgTest, AClearedPriceGoesInBeyondTheNewestPriceNeverAtTheFloor
   panel_->SetItemText(IDC_TP_QUANTITY, "500");
   SendMessageA(panel_->Item(IDC_TP_RECORD), BM_CLICK, 0, 0);
   ASSERT_EQ(host_.entry.asked.size(), 2u);
-  EXPECT_EQ(host_.entry.asked[1].priceText, "0.880");
+  EXPECT_EQ(OrderPriceText(host_.entry.asked[1].price), "0.880");
   EXPECT_EQ(host_.book.PositionOf(warrant_.code).buyPrice, 0.880f);
 
   // Without a newest price there is no price to go in at: the panel says so and stays.

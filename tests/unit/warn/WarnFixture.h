@@ -8,6 +8,7 @@
 #include "market/HqData.h"
 #include "market/TradingClock.h"
 #include "platform/DateTime.h"
+#include "warn/WarnDef.h"
 
 namespace kv::test {
 
@@ -45,6 +46,18 @@ inline std::unique_ptr<CHqData> NewDay(const std::string& date) {
   auto d = std::make_unique<CHqData>();
   d->SetDate(date);
   return d;
+}
+
+// 涨5: up more than 5 %, buys 1000 shares while nothing of the warrant is held or ordered.
+inline std::unique_ptr<WarnDef> UpBuys1000() {
+  auto up = std::make_unique<WarnDef>();
+  up->name = "涨5";
+  up->changeMode = 1;
+  up->changeThreshold = 0.05f;
+  up->autoBuy = 1;
+  up->buyQuantity = 1000;
+  up->rebuySeconds = 0;
+  return up;
 }
 
 }  // namespace kv::test
