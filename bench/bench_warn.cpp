@@ -127,7 +127,7 @@ void BM_WarningPassAfterPushOf60(benchmark::State& state) {
     alarms.TakeAll();
     state.ResumeTiming();
     benchmark::DoNotOptimize(engine.ProcessBatch(*market.store.dayOnShow, market.warrants));
-    fired += engine.LastFired().size();
+    fired += engine.Firings().size();
   }
   if (list.Count() != 34) state.SkipWithError("the list is not 4 system and 30 user warnings");
   state.counters["fired_per_pass"] = benchmark::Counter(static_cast<double>(fired), benchmark::Counter::kAvgIterations);

@@ -24,8 +24,6 @@ std::int32_t AddDepth(std::int32_t sum, const CHqRecord& r, int side) {
   return static_cast<std::int32_t>(total > top ? top : total);
 }
 
-bool IsWarrantKind(int kind) { return kind == kKindWarrant || kind == kKindSpecial; }
-
 }  // namespace
 
 int SlotEnd(int index) { return (index + 29) / 30 * 30; }

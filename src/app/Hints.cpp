@@ -1,5 +1,6 @@
 #include "app/Hints.h"
 
+#include "base/StrList.h"
 #include "net/NetMsg.h"
 #include "net/ServerFields.h"
 
@@ -7,11 +8,7 @@ namespace kv {
 
 std::string NewestHint(const CStrList& hints) {
   if (hints.Count() == 0) return std::string();
-  const std::string& line = hints.Get(0);
-  const std::size_t first = line.find_first_not_of(" \t");
-  if (first == std::string::npos) return std::string();
-  const std::size_t last = line.find_last_not_of(" \t");
-  return line.substr(first, last - first + 1);
+  return Trim(hints.Get(0));
 }
 
 bool ShowHistoryAtStart(bool everyStart, bool onNews, bool newHints) {

@@ -219,9 +219,9 @@ inline constexpr int kPanelRows = 28;
 inline constexpr int kPanelRowHeight = 17;
 
 struct MainLayout {
-  UiRect chart;
-  UiRect panel;      // the quote panel 1002
-  UiRect timeSales;  // the time-and-sales list 1299 below it
+  Rect chart;
+  Rect panel;             // the quote panel 1002
+  Rect timeSales;         // the time-and-sales list 1299 below it
   bool sideShown = true;  // false for "全屏": panel and list hidden
 };
 

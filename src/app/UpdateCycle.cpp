@@ -61,12 +61,6 @@ void LinkWatch::ClosePrompt(Choice choice) {
 UpdateCycle::UpdateCycle(MarketStore& store, HqListModel& list, NewDayOpener* opener)
     : store_(store), list_(list), opener_(opener) {}
 
-const CHqData* UpdateCycle::PreviousTable(const MarketStore& store, const CHqData* day) {
-  for (std::size_t i = 0; i + 1 < store.days.size(); ++i)
-    if (store.days[i].get() == day) return store.days[i + 1].get();
-  return nullptr;
-}
-
 void UpdateCycle::FillDayList() {
   days_.clear();
   for (const auto& d : store_.days) days_.push_back(d->dateText);
@@ -121,7 +115,7 @@ bool UpdateCycle::Merge(HqPush& push) {
     list_.Rebind(*day);
   }
   day->ClearUpdatedFlags();
-  const CHqData* prev = PreviousTable(store_, day);
+  const CHqData* prev = store_.DayBefore(day);
   for (PushedRecord& p : push.records) {
     const auto number = static_cast<std::int16_t>(p.number);
     CHqSeries* s = day->FindByWarrantNumber(number);
@@ -140,12 +134,12 @@ bool UpdateCycle::Merge(HqPush& push) {
 
 void UpdateCycle::Run(CycleRequests& out) {
   CHqData& day = *store_.dayOnShow;
-  const CHqData* prev = PreviousTable(store_, &day);
+  const CHqData* prev = store_.DayBefore(&day);
   UpdateComposite(day, false, prev ? prev->composite.get() : nullptr);
 
   updated_.clear();
   for (const auto& s : day.series)
-    if (s->updated && (s->kind == kKindWarrant || s->kind == kKindSpecial)) updated_.push_back(s.get());
+    if (s->updated && IsWarrantKind(s->kind)) updated_.push_back(s.get());
   bool fired = false;
   if (!updated_.empty())
     for (UpdateEngine* e : engines_) fired = e->ProcessBatch(day, updated_) || fired;

@@ -124,9 +124,6 @@ class UpdateCycle {
   // The warrants (kinds 2 and 3) that received data in the last cycle, in table order.
   const std::vector<CHqSeries*>& UpdatedWarrants() const { return updated_; }
 
-  // The day table before day in the store (the day's previous trading day), or none.
-  static const CHqData* PreviousTable(const MarketStore& store, const CHqData* day);
-
  private:
   // False (nothing touched) when the message is not for the day on show.
   bool Merge(HqPush& push);

@@ -12,9 +12,22 @@ const std::string kEmpty;
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool IsTrailingBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 }  // namespace
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string Trim(std::string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && IsBlank(text[b])) ++b;
+  while (e > b && IsBlank(text[e - 1])) --e;
+  return std::string(text.substr(b, e - b));
+}
+
+std::string TrimRight(std::string_view text) {
+  std::size_t e = text.size();
+  while (e > 0 && IsBlank(text[e - 1])) --e;
+  return std::string(text.substr(0, e));
+}
 
 bool EqualsNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -129,7 +142,7 @@ std::vector<std::string> SplitTextLines(const std::string& bytes) {
       // the piece are not part of any line.
       const std::size_t nul = piece.find('\0');
       if (nul != std::string::npos) piece.resize(nul);
-      while (!piece.empty() && IsTrailingBlank(piece.back())) piece.pop_back();
+      while (!piece.empty() && IsBlank(piece.back())) piece.pop_back();
       lines.push_back(std::move(piece));
     } while (!physical.empty());
   }

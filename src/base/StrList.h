@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kv {
@@ -64,5 +65,14 @@ std::vector<std::string> SplitTextLines(const std::string& bytes);
 // ASCII case-insensitive equality; a GBK double-byte character (lead byte 0x81-0xFE with its
 // trail byte) compares exactly, so two different characters never match.
 bool EqualsNoCase(const std::string& a, const std::string& b);
+
+// A blank of a one-line text: space, tab, or a line break, which a one-line text never holds as
+// content (what is left of a CR LF pair, a value typed or read with its line's end). No GBK trail
+// byte is one, so cutting blanks never splits a character.
+bool IsBlank(char c);
+// The text without its blanks at both ends.
+std::string Trim(std::string_view text);
+// The text without its blanks at the end.
+std::string TrimRight(std::string_view text);
 
 }  // namespace kv

@@ -40,7 +40,7 @@ void ChartModel::DrawBuyPoint() {
   if (i < 0 || i >= inViewSlots_) return;
   const int x = slots_[static_cast<std::size_t>(i)].x;
   const int y = PriceY(buyPoint_->price);
-  const ChartRect circle = {x - 7, y - 7, x + 8, y + 8};
+  const Rect circle = {x - 7, y - 7, x + 8, y + 8};
   picture_.Ellipse(circle, buyPoint_->kind == 1 ? kChartWhite : kChartYellow, 2, kNoColour);
   hot_.buyPoint = Grown(circle, 6);
 }
@@ -65,15 +65,15 @@ void ChartModel::DrawCurrentMarker() {
   }
   const std::string change = PercentText(ChangeOf(current->price, WarrantBase()), 2);
   const Colour colour = PercentColour(change);
-  const ChartRect right = {l.area.right, y - 7, l.client.right, y + 8};
+  const Rect right = {l.area.right, y - 7, l.client.right, y + 8};
   picture_.FillRect(right, kChartNavy);
   picture_.FrameRect(right, kChartGridGrey);
   picture_.Text(l.area.right + 2, y - 6, change.substr(1), colour);
-  const ChartRect left = {l.area.left - 40, y - 7, l.area.left, y + 8};
+  const Rect left = {l.area.left - 40, y - 7, l.area.left, y + 8};
   picture_.FillRect(left, kChartNavy);
   picture_.FrameRect(left, kChartGridGrey);
   picture_.Text(l.area.left - 20, y - 6, Format("%.3f", current->price), colour, kTextCentre | kTextTop);
-  const ChartRect time = {x - 18, l.main.bottom - 14, x + 18, l.main.bottom};
+  const Rect time = {x - 18, l.main.bottom - 14, x + 18, l.main.bottom};
   picture_.FillRect(time, kChartNavy);
   picture_.FrameRect(time, kChartGridGrey);
   picture_.Text(x, l.main.bottom - 13, SlotTimeText(slot.second), kChartRed, kTextCentre | kTextTop);

@@ -32,10 +32,10 @@ std::optional<ChartPoint> PlaceEnd(const ChartModel& model, const std::string& d
   return ChartPoint{model.Slots()[static_cast<std::size_t>(slot)].x, model.PriceY(price)};
 }
 
-bool Within(const ChartRect& r, ChartPoint p) { return !(r.Width() <= 0 || r.Height() <= 0) && r.Contains(p.x, p.y); }
+bool Within(const Rect& r, ChartPoint p) { return !(r.Width() <= 0 || r.Height() <= 0) && r.Contains(p.x, p.y); }
 
-ChartRect Band(const ChartRect* boxes, int count) {
-  ChartRect band = boxes[0];
+Rect Band(const Rect* boxes, int count) {
+  Rect band = boxes[0];
   for (int i = 1; i < count; ++i) {
     if (boxes[i].Width() <= 0) continue;
     band.left = std::min(band.left, boxes[i].left);
@@ -47,7 +47,7 @@ ChartRect Band(const ChartRect* boxes, int count) {
 }
 
 // The box under x within a band: the last one that starts at or left of it.
-int BoxIndex(const ChartRect* boxes, int count, int x) {
+int BoxIndex(const Rect* boxes, int count, int x) {
   int index = 0;
   for (int i = 0; i < count; ++i)
     if (boxes[i].Width() > 0 && boxes[i].left <= x) index = i;
@@ -246,15 +246,15 @@ std::optional<ReadOut> ValueReadOut(const ChartModel& model, const ChartOptions&
 
 TargetAt ChartTargetAt(const ChartModel& model, ChartPoint p) {
   const ChartHotSpots& hot = model.HotSpots();
-  const ChartRect mainBand = Band(hot.mainLegend, 4);
+  const Rect mainBand = Band(hot.mainLegend, 4);
   if (hot.mainLegend[0].Width() > 0 && Within(mainBand, p))
     return {ChartTarget::kMainLegend, BoxIndex(hot.mainLegend, 4, p.x)};
   const ChartLayout& l = model.Layout();
   if (l.shown4) {
-    const ChartRect checks = Band(hot.pane4Checks, 4);
+    const Rect checks = Band(hot.pane4Checks, 4);
     if (hot.pane4Checks[0].Width() > 0 && Within(checks, p))
       return {ChartTarget::kPane4Check, BoxIndex(hot.pane4Checks, 4, p.x)};
-    const ChartRect radios = Band(hot.pane4Radios, 4);
+    const Rect radios = Band(hot.pane4Radios, 4);
     if (hot.pane4Radios[0].Width() > 0 && Within(radios, p))
       return {ChartTarget::kPane4Radio, BoxIndex(hot.pane4Radios, 4, p.x)};
   }

@@ -44,9 +44,9 @@ const ChartPicture& ChartModel::Build(const ChartSource& source, const ChartOpti
   pane3Ref_ = pane4Base_ = 0;
 
   layout_ = LayOutChart(o_, width, height);
-  for (ChartRect* r : {hot_.mainLegend, hot_.pane4Checks, hot_.pane4Radios})
+  for (Rect* r : {hot_.mainLegend, hot_.pane4Checks, hot_.pane4Radios})
     for (int i = 0; i < 4; ++i) r[i] = layout_.strip;
-  hot_.buyPoint = ChartRect();
+  hot_.buyPoint = Rect();
 
   picture_.FillRect(layout_.client, kBlack);
   if (layout_.area.Width() < 2 || layout_.mainPlot.Height() < 2) {

@@ -88,14 +88,14 @@ void ApplyPaneSwitches(ChartOptions& o);
 // ---- Geometry -----------------------------------------------------------------------------------
 
 struct ChartLayout {
-  ChartRect client;
-  ChartRect area;      // the client less 41 (57 with three-day candles) left, 1 top, 34 right, 2 bottom
-  ChartRect strip;     // the lowest 16 pixels of the area: the market headers
-  ChartRect main;      // the main pane (two header lines, plot, time labels)
-  ChartRect mainPlot;  // the main pane less 25 at the top and 11 at the bottom
-  ChartRect pane2;     // turnover, plotted over its whole height
-  ChartRect pane3, pane3Plot;  // indicator; the plot leaves 12 at the top (legend) and 4 below
-  ChartRect pane4, pane4Plot;  // market comparison; likewise
+  Rect client;
+  Rect area;              // the client less 41 (57 with three-day candles) left, 1 top, 34 right, 2 bottom
+  Rect strip;             // the lowest 16 pixels of the area: the market headers
+  Rect main;              // the main pane (two header lines, plot, time labels)
+  Rect mainPlot;          // the main pane less 25 at the top and 11 at the bottom
+  Rect pane2;             // turnover, plotted over its whole height
+  Rect pane3, pane3Plot;  // indicator; the plot leaves 12 at the top (legend) and 4 below
+  Rect pane4, pane4Plot;  // market comparison; likewise
   bool shown2 = false, shown3 = false, shown4 = false;
 };
 
@@ -157,7 +157,7 @@ double ChangeOf(double price, double base);
 // in run's extremes, spans at least 1.2 %, and leaves run at the result. turnoverFullScale, when
 // given, gets 5 times the average turnover per second over the records looked at (units of 100
 // yuan per second), at least 1 so that the turnover pane always has a scale.
-ChartScale RangeOfSeries(const CHqSeries* const* lists, int count, int lastStart, const ChartRect& rect, RangeRun& run,
+ChartScale RangeOfSeries(const CHqSeries* const* lists, int count, int lastStart, const Rect& rect, RangeRun& run,
                          std::uint32_t* turnoverFullScale = nullptr);
 
 // The step of a ratio grid: (hi - lo) / divisions cut to thousandths, at least 0.001.
@@ -168,7 +168,7 @@ double RatioGridStep(double hi, double lo, int divisions);
 // base * (1 +- v) in the format of kind; kind kRawGrid labels both sides with v itself. Returns
 // the y of the line nearest the rectangle's middle (the pane's bar base).
 inline constexpr int kRawGrid = -1;
-int DrawRatioGrid(ChartPicture& pic, double base, int kind, const ChartRect& rect, int divisions,
+int DrawRatioGrid(ChartPicture& pic, double base, int kind, const Rect& rect, int divisions,
                   const ChartScale& scale);
 
 // ---- Colours and texts --------------------------------------------------------------------------
@@ -238,10 +238,10 @@ struct ChartDay {
 // Hot spots of the legends, for the mouse. Reset to the bottom strip at every build, then set by
 // the legends that are drawn.
 struct ChartHotSpots {
-  ChartRect mainLegend[4];  // average line, MA1, MA2, MA3
-  ChartRect pane4Checks[4];  // Shanghai, Shenzhen, composite, stock
-  ChartRect pane4Radios[4];  // currentOverlay 0..3
-  ChartRect buyPoint;        // empty when there is none
+  Rect mainLegend[4];   // average line, MA1, MA2, MA3
+  Rect pane4Checks[4];  // Shanghai, Shenzhen, composite, stock
+  Rect pane4Radios[4];  // currentOverlay 0..3
+  Rect buyPoint;        // empty when there is none
 };
 
 class ChartModel {

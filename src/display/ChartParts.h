@@ -18,6 +18,6 @@ inline std::string Format(const char* format, double v) {
   return buf;
 }
 
-inline ChartRect Grown(const ChartRect& r, int by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+inline Rect Grown(const Rect& r, int by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
 
 }  // namespace kv::chartparts

@@ -66,17 +66,17 @@ void ChartPicture::Line(int x1, int y1, int x2, int y2, Colour colour, int width
   prims_.push_back(p);
 }
 
-void ChartPicture::FillRect(const ChartRect& r, Colour colour) {
+void ChartPicture::FillRect(const Rect& r, Colour colour) {
   if (r.right <= r.left || r.bottom <= r.top) return;
   prims_.push_back(Prim(PrimKind::kFillRect, colour, r.left, r.top, r.right, r.bottom));
 }
 
-void ChartPicture::FrameRect(const ChartRect& r, Colour colour) {
+void ChartPicture::FrameRect(const Rect& r, Colour colour) {
   if (r.right <= r.left || r.bottom <= r.top) return;
   prims_.push_back(Prim(PrimKind::kFrameRect, colour, r.left, r.top, r.right, r.bottom));
 }
 
-void ChartPicture::Ellipse(const ChartRect& box, Colour outline, int width, Colour fill) {
+void ChartPicture::Ellipse(const Rect& box, Colour outline, int width, Colour fill) {
   ChartPrim p = Prim(PrimKind::kEllipse, outline, box.left, box.top, box.right, box.bottom);
   p.width = static_cast<std::uint8_t>(width);
   p.fill = fill;
@@ -93,7 +93,7 @@ void ChartPicture::Text(int x, int y, std::string_view text, Colour colour, int 
   prims_.push_back(p);
 }
 
-void ChartPicture::Clip(const ChartRect& r) {
+void ChartPicture::Clip(const Rect& r) {
   prims_.push_back(Prim(PrimKind::kClip, 0, r.left, r.top, r.right, r.bottom));
 }
 

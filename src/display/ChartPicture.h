@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "display/HqListModel.h"
+#include "display/Rect.h"
 
 namespace kv {
 
@@ -40,22 +41,6 @@ enum TextAlign : std::uint8_t {
   kTextCentre = 2,
   kTextTop = 0,
   kTextBottom = 4,
-};
-
-// A pixel rectangle, left and top inclusive, right and bottom exclusive.
-struct ChartRect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-  bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-  bool operator==(const ChartRect& o) const {
-    return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
-  }
-  bool operator!=(const ChartRect& o) const { return !(*this == o); }
 };
 
 struct ChartPoint {
@@ -87,11 +72,11 @@ class ChartPicture {
   void Clear();
 
   void Line(int x1, int y1, int x2, int y2, Colour colour, int width = 1, PenStyle style = PenStyle::kSolid);
-  void FillRect(const ChartRect& r, Colour colour);
-  void FrameRect(const ChartRect& r, Colour colour);
-  void Ellipse(const ChartRect& box, Colour outline, int width, Colour fill);
+  void FillRect(const Rect& r, Colour colour);
+  void FrameRect(const Rect& r, Colour colour);
+  void Ellipse(const Rect& box, Colour outline, int width, Colour fill);
   void Text(int x, int y, std::string_view text, Colour colour, int align = kTextLeft | kTextTop);
-  void Clip(const ChartRect& r);
+  void Clip(const Rect& r);
   void NoClip();
 
   // A polyline point by point; a run of fewer than two points draws nothing.

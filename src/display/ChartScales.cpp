@@ -40,7 +40,7 @@ double ChangeOf(double price, double base) {
   return price < kMinValue || base < kMinValue ? 0.0 : price / base - 1.0;
 }
 
-ChartScale RangeOfSeries(const CHqSeries* const* lists, int count, int lastStart, const ChartRect& rect, RangeRun& run,
+ChartScale RangeOfSeries(const CHqSeries* const* lists, int count, int lastStart, const Rect& rect, RangeRun& run,
                          std::uint32_t* turnoverFullScale) {
   const double base = count > 0 && lists[0] ? lists[0]->prevClose : 0.0;
   double max = -100000.0;
@@ -106,7 +106,7 @@ Colour GridLabelColour(double v) {
   return kChartWhite;
 }
 
-int DrawRatioGrid(ChartPicture& pic, double base, int kind, const ChartRect& rect, int divisions,
+int DrawRatioGrid(ChartPicture& pic, double base, int kind, const Rect& rect, int divisions,
                   const ChartScale& scale) {
   const double step = RatioGridStep(scale.hi, scale.lo, divisions);
   const int middle = rect.top + rect.Height() / 2;
@@ -156,7 +156,7 @@ int DrawRatioGrid(ChartPicture& pic, double base, int kind, const ChartRect& rec
 void ChartModel::ComputeScales() {
   // The lists of one series over the days in view, newest first; the composite index only its
   // newest, where the visible start applies only when it is also the oldest day in view.
-  auto range = [&](int series, const ChartRect& rect, RangeRun& run, std::uint32_t* full) {
+  auto range = [&](int series, const Rect& rect, RangeRun& run, std::uint32_t* full) {
     scratchLists_.clear();
     const int n = series == kSeriesComposite ? std::min(inViewDays_, 1) : inViewDays_;
     for (int d = 0; d < n; ++d) scratchLists_.push_back(days_[static_cast<std::size_t>(d)].lists[series]);
@@ -169,7 +169,7 @@ void ChartModel::ComputeScales() {
   main_ = range(kSeriesWarrant, layout_.mainPlot, mainRun, &fullScale_);
 
   if (layout_.shown3) {
-    const ChartRect& plot = layout_.pane3Plot;
+    const Rect& plot = layout_.pane3Plot;
     const double base = base_[kSeriesWarrant];
     double max = -HUGE_VAL;
     double min = HUGE_VAL;
@@ -256,7 +256,7 @@ void ChartModel::DrawGrids() {
   }
 
   if (l.shown3 && pane3_.k != 0) {
-    const ChartRect& plot = l.pane3Plot;
+    const Rect& plot = l.pane3Plot;
     if (o_.indicator == kIndicatorKdj) {
       for (int v : {0, 20, 50, 80, 100}) {
         const int y = pane3_.Y(v);

@@ -133,7 +133,7 @@ void ChartModel::DrawThreeDayCandles() {
 }
 
 void ChartModel::DrawPane4Series() {
-  const ChartRect& pane = layout_.pane4;
+  const Rect& pane = layout_.pane4;
   picture_.Clip(pane);
   const struct {
     bool on;
@@ -217,7 +217,7 @@ void ChartModel::DrawCandles() {
 }
 
 void ChartModel::DrawPane2Series() {
-  const ChartRect& pane = layout_.pane2;
+  const Rect& pane = layout_.pane2;
   const int bottom = pane.bottom - 1;
   const int h = pane.Height();
   const double full = fullScale_;
@@ -254,7 +254,7 @@ void ChartModel::DrawPane2Series() {
 }
 
 void ChartModel::DrawMacdOverlay() {
-  const ChartRect& pane = layout_.main;
+  const Rect& pane = layout_.main;
   picture_.Clip(pane);
   for (const Sample& s : samples_[kSeriesWarrant]) {
     const CHqRecord& r = RecordOf(kSeriesWarrant, s);

@@ -15,7 +15,7 @@ bool IsIndexLike(int kind) { return kind == kKindIndex || kind == kKindComposite
 }  // namespace
 
 std::string PriceText(double price, int kind) {
-  const int decimals = kind == kKindWarrant || kind == kKindSpecial || kind == kKindComposite ? 3 : 2;
+  const int decimals = IsWarrantKind(kind) || kind == kKindComposite ? 3 : 2;
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, price);
   std::string s(buf);

@@ -66,13 +66,6 @@ std::size_t FindTitle(const std::string& text, const std::string& title) {
   return std::string::npos;
 }
 
-std::string Trim(const std::string& s) {
-  const std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return std::string();
-  const std::size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
-
 // The fill and the frame of a change cell: price at the day's high or low, data in the update.
 void MarkExtremes(QuoteCell& c, const CHqSeries& s, const CHqRecord& r) {
   const double p = r.price;
@@ -129,7 +122,7 @@ bool HqListModel::RefreshRows(bool selectFirst) {
     std::unordered_set<std::string_view> have;
     for (const QuoteRow& r : rows_) have.insert(r.warrant->code);
     for (const auto& s : day->series) {
-      if ((s->kind != kKindWarrant && s->kind != kKindSpecial) || !s->CurrentRecord() || have.count(s->code)) continue;
+      if (!IsWarrantKind(s->kind) || !s->CurrentRecord() || have.count(s->code)) continue;
       const WarrantInfo* w = store_.FindWarrant(s->code);
       if (!w) continue;
       const CHqSeries* stock = day->FindByCode(w->stockCode);

@@ -130,7 +130,7 @@ DayListRead ReadDayList(ByteReader& in, CHqSeries& s, const CHqSeries* prevDay, 
   // Room for the records of a trading day at most: the count is not trusted.
   const std::size_t room = std::min<std::size_t>(count, kSlotsPerDay);
   s.records.reserve(room);
-  if (s.kind == kKindWarrant || s.kind == kKindSpecial) s.ticks.reserve(room);
+  if (IsWarrantKind(s.kind)) s.ticks.reserve(room);
   for (std::uint32_t i = 0; i < count; ++i) {
     auto r = std::make_unique<CHqRecord>();
     const RecordRead got = ReadRecord(in, day, *r);

@@ -23,7 +23,9 @@ std::string LineRecord(const ChartLine& line) {
 
 void WriteLines(RecFile& file, const std::vector<WarrantInfo>& catalogue) {
   for (const WarrantInfo& w : catalogue) {
-    if (w.lines.empty() || !file.SelectSection(SixDigitsOf(w.code), true)) continue;
+    // No digits would name no section: the lines would land before the first one.
+    const std::string section = SixDigitsOf(w.code);
+    if (w.lines.empty() || section.empty() || !file.SelectSection(section, true)) continue;
     for (std::size_t i = 0; i < w.lines.size(); ++i) file.SetRecord(static_cast<int>(i), LineRecord(w.lines[i]));
   }
 }
@@ -32,7 +34,8 @@ int ReadLines(RecFile& file, const std::string& oldestDay, std::vector<WarrantIn
   int taken = 0;
   CStrList fields;
   for (WarrantInfo& w : catalogue) {
-    if (!file.SelectSection(SixDigitsOf(w.code))) continue;
+    const std::string section = SixDigitsOf(w.code);
+    if (section.empty() || !file.SelectSection(section)) continue;
     w.lines.clear();
     for (int i = 0; i < file.RecordCount(); ++i) {
       if (file.GetRecordFields(i, fields) != kLineFields) continue;

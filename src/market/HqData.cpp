@@ -83,6 +83,14 @@ float CHqRecord::AveragePrice() const {
 
 bool IsShenzhenCode(const std::string& code) { return code.size() < 2 || code[1] != 'h'; }
 
+std::string SixDigitsOf(const std::string& code) {
+  if (code.size() < 6) return std::string();
+  const std::string digits = code.substr(code.size() - 6);
+  for (char c : digits)
+    if (c < '0' || c > '9') return std::string();
+  return digits;
+}
+
 int KindOfCode(const std::string& code) {
   if (code == "sh000001" || code == "sz399001") return kKindIndex;
   if (code.size() >= 4 && ((code[2] == '0' && code[3] == '0') || (code[2] == '6' && code[3] == '0')))
@@ -231,6 +239,12 @@ void MarketStore::OrderTable(CHqData& day) const {
   // the catalogue to wherever the indices happened to be.)
   std::stable_partition(list.begin(), list.end(),
                         [](const std::unique_ptr<CHqSeries>& s) { return s->kind == kKindIndex; });
+}
+
+const CHqData* MarketStore::DayBefore(const CHqData* day) const {
+  for (std::size_t i = 0; i + 1 < days.size(); ++i)
+    if (days[i].get() == day) return days[i + 1].get();
+  return nullptr;
 }
 
 CHqData* MarketStore::FindDay(const std::string& dateText) const {

@@ -18,6 +18,10 @@ enum SeriesKind : int {
   kKindComposite = 4,  // warrant composite index, computed by the client
 };
 
+// A warrant, of the special list or not: a day list of either kind keeps ticks, is warned on,
+// traded and recorded.
+constexpr bool IsWarrantKind(int kind) { return kind == kKindWarrant || kind == kKindSpecial; }
+
 struct OrderLevel {
   float price = 0;
   std::uint32_t volume = 0;  // 24 bits on the wire
@@ -153,10 +157,10 @@ class CHqSeries {
 int KindOfCode(const std::string& code);
 std::int16_t WarrantNumberOfCode(const std::string& code);
 bool IsShenzhenCode(const std::string& code);
-// The six digits of a code without its market prefix (a shorter code as it is).
-inline std::string SixDigitsOf(const std::string& code) {
-  return code.size() > 6 ? code.substr(code.size() - 6) : code;
-}
+// The six digits of a code without its market prefix ("sh580001" gives "580001"); empty when the
+// code does not end in six digits. What is typed into the broker's program and names a warrant's
+// section in a file: never anything but digits.
+std::string SixDigitsOf(const std::string& code);
 
 // One trading day.
 class CHqData {
@@ -228,6 +232,9 @@ struct MarketStore {
   const WarrantInfo* FindWarrant(const std::string& code) const;
   // The loaded table of that date, searched from the oldest to the newest; none if absent.
   CHqData* FindDay(const std::string& dateText) const;
+  // The loaded trading day before day: the table after it (the days are kept newest first); none
+  // for the oldest table or a table the store does not hold.
+  const CHqData* DayBefore(const CHqData* day) const;
   // Walks the catalogue and moves each warrant's day list, then its underlying's, to the next
   // place at the front (codes missing in the table are skipped); then the market indices move
   // to the very front in their table order, everything else keeping its order.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/Number.h"
+#include "base/StrList.h"
 #include "storage/RecFile.h"
 
 namespace kv {
@@ -48,13 +49,6 @@ bool ParseByte(const std::string& text, int lo, int hi, int& out) {
   if (!ParseDecimal(text, NumberRule{lo, hi, false, false, 3}, v)) return false;
   out = static_cast<int>(v);
   return true;
-}
-
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t");
-  if (first == std::string::npos) return std::string();
-  const auto last = s.find_last_not_of(" \t");
-  return s.substr(first, last - first + 1);
 }
 
 // Every record line of the current section holds entries separated by spaces.

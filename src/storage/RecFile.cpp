@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/Number.h"
+#include "base/StrList.h"
 #include "platform/Gbk.h"
 #include "platform/Platform.h"
 
@@ -12,16 +13,7 @@ namespace {
 
 const std::string kEmptyLine;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
-
-std::string TrimRight(const std::string& s) {
-  std::size_t n = s.size();
-  while (n > 0 && IsBlank(s[n - 1])) --n;
-  return s.substr(0, n);
-}
 
 // A line as it will read back: a line ends at its first NUL, a line break would split it and a
 // line longer than the reader's limit would continue as a separate line (one starting with '['

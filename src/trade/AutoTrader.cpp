@@ -45,7 +45,7 @@ std::vector<AutoTrader::Pending> AutoTrader::Collect(const std::vector<CHqSeries
   std::vector<Pending> batch;
   batch.reserve(warrants.size());
   for (CHqSeries* w : warrants) {
-    if (!w || !w->updated || (w->kind != kKindWarrant && w->kind != kKindSpecial)) continue;
+    if (!w || !w->updated || !IsWarrantKind(w->kind)) continue;
     Pending p;
     p.warrant = w;
     for (const WarningFiring& f : fired) {

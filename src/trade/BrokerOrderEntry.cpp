@@ -4,6 +4,7 @@
 #include <fstream>
 #include <utility>
 
+#include "base/StrList.h"
 #include "market/HqData.h"
 #include "platform/Platform.h"
 #include "trade/Trading.h"
@@ -56,12 +57,6 @@ std::string PriceToType(float price) {
 
 }  // namespace
 
-std::string SixDigitCode(const std::string& code) {
-  if (code.size() < 6) return {};
-  const std::string digits = code.substr(code.size() - 6);
-  return AllDigits(digits) ? digits : std::string();
-}
-
 bool IsPriceText(const std::string& text) {
   int points = 0, digits = 0;
   for (char c : text) {
@@ -84,14 +79,14 @@ OrderOutcome BrokerOrderEntry::Enter(const OrderRequest& request) {
   last_ = ReplayReport{};
   OrderOutcome outcome;
   Audit audit;
-  const std::string code = request.warrant ? SixDigitCode(request.warrant->code) : std::string();
+  const std::string code = request.warrant ? SixDigitsOf(request.warrant->code) : std::string();
   std::string quantity = request.quantityText;
   const std::string price = PriceToType(request.price);
 
   if (AllDigits(quantity) && quantity.size() <= 9 && std::stol(quantity) < 100) quantity = "100";
   // Nothing is booked, not even a record-only order, while one-key trading has no broker program
   // set: a record the user could not have traded through the client is not one of its trades.
-  if (settings_.title.empty() || settings_.title.find_first_not_of(" \t") == std::string::npos) {
+  if (Trim(settings_.title).empty()) {
     outcome.failure = OrderFailure::kNoSettings;
     outcome.message = settings_.title.empty() ? kFirstUseText : kNoTitleText;
     return Finish(request, code, quantity, audit, outcome, "");

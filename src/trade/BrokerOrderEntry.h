@@ -63,8 +63,6 @@ class BrokerOrderEntry : public OrderEntry {
   ReplayReport last_;
 };
 
-// The six digits of a warrant's code ("sh580001" gives "580001"); empty when it has none.
-std::string SixDigitCode(const std::string& code);
 // Digits with at most one decimal point, not empty.
 bool IsPriceText(const std::string& text);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/StrList.h"
 #include "platform/Gbk.h"
 
 namespace kv {
@@ -10,13 +11,6 @@ namespace kv {
 namespace {
 
 constexpr char kApplicationClass[] = "TApplication";
-
-std::string Trim(const std::string& s) {
-  const std::size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  const std::size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
 
 // A '\' that is a character of its own, not the trail byte of a double-byte character.
 bool HasBackslash(const std::string& text) {

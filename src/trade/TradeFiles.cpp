@@ -149,7 +149,7 @@ bool ParseTrade(const CStrList& f, TradeRecord& r) {
 
 const CHqSeries* WarrantOfNumber(const CHqData& day, const std::string& digits) {
   for (const auto& s : day.series)
-    if ((s->kind == kKindWarrant || s->kind == kKindSpecial) && SixDigitsOf(s->code) == digits) return s.get();
+    if (IsWarrantKind(s->kind) && SixDigitsOf(s->code) == digits) return s.get();
   return nullptr;
 }
 
@@ -285,9 +285,10 @@ std::string PositionsBytes(const TradeBook& book) {
   std::vector<std::string> written;
   for (const auto& [code, holding] : book.Holdings()) {
     const Position& p = holding.position;
-    if (!p.Open() || !IsSixDigits(SixDigitsOf(code))) continue;
-    file.SelectSection(SixDigitsOf(code), true);
-    written.push_back("[" + SixDigitsOf(code) + "]");
+    const std::string section = SixDigitsOf(code);
+    if (!p.Open() || section.empty()) continue;
+    file.SelectSection(section, true);
+    written.push_back("[" + section + "]");
     file.SetInt("SS", p.buyTime);
     // Never a price the reader refuses: one unreadable section would set the position aside.
     file.SetString("BP", FloatText(std::clamp(p.buyPrice, kMinPositionPrice, kMaxPositionPrice)));
@@ -454,7 +455,7 @@ std::string TicksBytes(const CHqData& day) {
   std::string out;
   PutFixed(out, day.dateText, kTickHeaderBytes);
   for (const auto& s : day.series) {
-    if (s->kind != kKindWarrant && s->kind != kKindSpecial) continue;
+    if (!IsWarrantKind(s->kind)) continue;
     PutFixed(out, s->code, kTickCodeBytes);
     PutU32(out, static_cast<std::uint32_t>(s->ticks.size()));
     for (const TickEntry& t : s->ticks) {
@@ -491,7 +492,7 @@ LoadResult ParseTicks(const std::string& bytes, CHqData& day) {
       at += kTickEntryBytes;
     }
     CHqSeries* s = code.empty() ? nullptr : day.FindByCode(code);
-    if (s && (s->kind == kKindWarrant || s->kind == kKindSpecial)) taken.emplace_back(s, std::move(ticks));
+    if (s && IsWarrantKind(s->kind)) taken.emplace_back(s, std::move(ticks));
   }
   for (auto& [s, ticks] : taken) {
     if (ticks.empty()) continue;

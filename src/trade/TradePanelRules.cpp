@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/Number.h"
+#include "base/StrList.h"
 
 namespace kv {
 
@@ -73,11 +74,8 @@ float ProposedPrice(OrderSide side, bool ownSide, int k, float d, const PanelBoo
 }
 
 float OrderPriceOf(OrderSide side, std::string_view text, float d) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  text = first == std::string_view::npos ? std::string_view()
-                                         : text.substr(first, text.find_last_not_of(" \t") + 1 - first);
   double typed = 0;
-  if (ParseReal(text, 0.0, kMaxOrderPrice, typed) && std::llround(typed * 1000.0) >= 1) return TypedPrice(typed);
+  if (ParseReal(Trim(text), 0.0, kMaxOrderPrice, typed) && std::llround(typed * 1000.0) >= 1) return TypedPrice(typed);
   if (d < kMinOrderPrice - kTiny) return 0.0f;
   return TypedPrice(static_cast<double>(BeyondNewest(side, d)));
 }

@@ -2,7 +2,7 @@
 
 namespace kv {
 
-EdgeChoice ChooseHiddenEdge(const UiRect& w, UiSize screen) {
+EdgeChoice ChooseHiddenEdge(const Rect& w, UiSize screen) {
   EdgeChoice c;
   c.place = w;
   const bool betweenTopAndBottom = w.top > 0 && w.bottom < screen.cy;
@@ -24,7 +24,7 @@ EdgeChoice ChooseHiddenEdge(const UiRect& w, UiSize screen) {
   return c;
 }
 
-UiRect HiddenPlace(const UiRect& w, HiddenEdge edge, UiSize screen) {
+Rect HiddenPlace(const Rect& w, HiddenEdge edge, UiSize screen) {
   switch (edge) {
     case HiddenEdge::Top:
       if (w.bottom > 10) return w.MovedTo(w.left, kEdgeVisiblePixels - w.Height());
@@ -44,7 +44,7 @@ UiRect HiddenPlace(const UiRect& w, HiddenEdge edge, UiSize screen) {
   return w;
 }
 
-UiRect RestoredPlace(const UiRect& w, HiddenEdge edge, UiSize screen) {
+Rect RestoredPlace(const Rect& w, HiddenEdge edge, UiSize screen) {
   switch (edge) {
     case HiddenEdge::Left: return w.MovedTo(0, w.top);
     case HiddenEdge::Top: return w.MovedTo(w.left, 0);
@@ -55,8 +55,8 @@ UiRect RestoredPlace(const UiRect& w, HiddenEdge edge, UiSize screen) {
   return w;
 }
 
-std::vector<UiRect> SlideSteps(const UiRect& from, const UiRect& to) {
-  std::vector<UiRect> steps;
+std::vector<Rect> SlideSteps(const Rect& from, const Rect& to) {
+  std::vector<Rect> steps;
   int x = from.left;
   int y = from.top;
   for (int i = 0; i < 5; ++i) {
@@ -68,7 +68,7 @@ std::vector<UiRect> SlideSteps(const UiRect& from, const UiRect& to) {
   return steps;
 }
 
-UiRect StripRect(const UiRect& w, HiddenEdge edge, int frameW, int frameH) {
+Rect StripRect(const Rect& w, HiddenEdge edge, int frameW, int frameH) {
   const int width = w.Width();
   const int height = w.Height();
   switch (edge) {

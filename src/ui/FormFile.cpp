@@ -66,7 +66,7 @@ std::string FormKey(const std::string& windowClass, int id) {
   return windowClass + std::to_string(id);
 }
 
-UiRect ClampFormPlace(const UiRect& place, UiSize screen) {
+Rect ClampFormPlace(const Rect& place, UiSize screen) {
   const int left = std::max(-4, std::min(place.left, screen.cx - 100));
   const int top = std::max(-4, std::min(place.top, screen.cy - 140));
   return place.MovedTo(left, top);
@@ -100,8 +100,8 @@ void FormFile::LoadFrom(RecFile& file, FormHost& host, bool withPosition) const 
   if (!withPosition) return;
 
   file.SelectSection(kPosSection, true);
-  const UiRect now = host.WindowPlace();
-  UiRect place = now.MovedTo(file.GetInt("Left", 0), file.GetInt("Top", 0));
+  const Rect now = host.WindowPlace();
+  Rect place = now.MovedTo(file.GetInt("Left", 0), file.GetInt("Top", 0));
   if (host.IsResizable()) {
     place.right = place.left + file.GetInt("Width", now.Width());
     place.bottom = place.top + file.GetInt("Height", now.Height());
@@ -115,7 +115,7 @@ void FormFile::SaveTo(RecFile& file, FormHost& host, bool withPosition) const {
   if (!withPosition || host.IsMinimised()) return;
 
   file.SelectSection(kPosSection, true);
-  const UiRect place = host.WindowPlace();
+  const Rect place = host.WindowPlace();
   file.SetInt("Left", place.left);
   file.SetInt("Top", place.top);
   if (host.IsResizable()) {

@@ -49,8 +49,8 @@ class FormHost {
 
   // The window: its screen rectangle, whether the user can size it, whether it is minimised, and
   // the primary screen's size.
-  virtual UiRect WindowPlace() const = 0;
-  virtual void MoveWindow(const UiRect& place) = 0;
+  virtual Rect WindowPlace() const = 0;
+  virtual void MoveWindow(const Rect& place) = 0;
   virtual bool IsResizable() const = 0;
   virtual bool IsMinimised() const = 0;
   virtual UiSize ScreenSize() const = 0;
@@ -82,7 +82,7 @@ std::string FormKey(const std::string& windowClass, int id);
 
 // Keeps a saved place on the screen: the left edge within [-4, screen width - 100], the top within
 // [-4, screen height - 140]; the size is left alone.
-UiRect ClampFormPlace(const UiRect& place, UiSize screen);
+Rect ClampFormPlace(const Rect& place, UiSize screen);
 
 // The address an IP address control shows when its form file has none.
 inline constexpr char kDefaultIpAddress[] = "192.168.0.1";

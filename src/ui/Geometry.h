@@ -1,24 +1,13 @@
-// Screen rectangles of the window rules (form places, edge hiding). Same layout as a Win32 RECT,
-// kept apart so the rules need no window headers.
+// Screen sizes of the window rules (form places, edge hiding); their rectangles are the one pixel
+// rectangle of the models.
 #pragma once
+
+#include "display/Rect.h"
 
 namespace kv {
 
-struct UiRect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-  bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-  UiRect MovedTo(int x, int y) const { return {x, y, x + Width(), y + Height()}; }
-  bool operator==(const UiRect& o) const {
-    return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
-  }
-  bool operator!=(const UiRect& o) const { return !(*this == o); }
-};
+// The main window's code still names the rectangle by its earlier name.
+using UiRect = Rect;
 
 struct UiSize {
   int cx = 0;

@@ -8,12 +8,6 @@ namespace kv {
 
 namespace {
 
-const CHqData* TableBefore(const MarketStore& store, const CHqData* day) {
-  for (std::size_t i = 0; i + 1 < store.days.size(); ++i)
-    if (store.days[i].get() == day) return store.days[i + 1].get();
-  return nullptr;
-}
-
 AutoTradeOrders OrdersOf(const WarnDef& d) {
   AutoTradeOrders o;
   o.buy = d.autoBuy != 0;
@@ -41,16 +35,14 @@ void WarnEngine::Fire(CHqSeries& warrant, int position, int direction, std::int6
     tray_.UserFired();
   }
   alarms_.QueueFor(d);
-  fired_.push_back(FiredWarning{&warrant, position, d, direction, now});
   firings_.push_back(WarningFiring{&warrant, d.name, direction, OrdersOf(d), now});
 }
 
 bool WarnEngine::ProcessBatch(CHqData& day, const std::vector<CHqSeries*>& warrants) {
-  fired_.clear();
   firings_.clear();
-  WarnContext context(&day, TableBefore(store_, &day));
+  WarnContext context(&day, store_.DayBefore(&day));
   for (CHqSeries* w : warrants) {
-    if (!w || !w->updated || (w->kind != kKindWarrant && w->kind != kKindSpecial)) continue;
+    if (!w || !w->updated || !IsWarrantKind(w->kind)) continue;
     const std::int64_t now = clock_();
     const bool watched = !watched_ || watched_(w->code);
 
@@ -68,7 +60,7 @@ bool WarnEngine::ProcessBatch(CHqData& day, const std::vector<CHqSeries*>& warra
       Fire(*w, user, 0, now);
     }
   }
-  return !fired_.empty();
+  return !firings_.empty();
 }
 
 }  // namespace kv

@@ -3,9 +3,9 @@
 // conditions hold fires; a firing adds its line to the warning window's list, flashes the tray,
 // queues its sound and, for a user warning, records when it fired.
 //
-// An engine registered after this one (the automatic trading) learns what fired from LastFired:
-// the firings of the last batch, in the order they happened, each with its warrant and a copy of
-// the warning as it fired; or, without knowing warnings, from Firings with their trade orders.
+// An engine registered after this one (the automatic trading) learns what fired from Firings:
+// the firings of the last batch, in the order they happened, each with its warrant, the warning's
+// name and its trade orders as they stood when it fired.
 #pragma once
 
 #include <cstdint>
@@ -22,14 +22,6 @@
 
 namespace kv {
 
-struct FiredWarning {
-  CHqSeries* warrant = nullptr;
-  int position = -1;          // in the list when it fired
-  WarnDef warning;            // as it was when it fired
-  int signalDirection = 0;    // system warnings: +1 entry or chase, -1 exit or escape; user: 0
-  std::int64_t clockMs = 0;   // the monotonic clock reading of the update
-};
-
 class WarnEngine : public UpdateEngine, public WarningFirings {
  public:
   using Clock = std::function<std::int64_t()>;
@@ -44,8 +36,6 @@ class WarnEngine : public UpdateEngine, public WarningFirings {
 
   bool ProcessBatch(CHqData& day, const std::vector<CHqSeries*>& warrants) override;
 
-  // What fired in the last batch: per warrant its system warning first, then its user warning.
-  const std::vector<FiredWarning>& LastFired() const { return fired_; }
   const std::vector<WarningFiring>& Firings() const override { return firings_; }
 
  private:
@@ -58,7 +48,6 @@ class WarnEngine : public UpdateEngine, public WarningFirings {
   AlarmQueue& alarms_;
   WatchFilter watched_;
   Clock clock_;
-  std::vector<FiredWarning> fired_;
   std::vector<WarningFiring> firings_;
 };
 

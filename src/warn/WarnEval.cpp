@@ -8,7 +8,7 @@ namespace kv {
 namespace {
 
 bool Ranked(const CHqSeries& s) {
-  return (s.kind == kKindWarrant || s.kind == kKindSpecial) && s.openPrice >= kWarnEpsF;
+  return IsWarrantKind(s.kind) && s.openPrice >= kWarnEpsF;
 }
 
 // Keys compare as doubles: a change is a float and a turnover an unsigned 32-bit integer, both

@@ -25,14 +25,6 @@ std::string FieldOf(const std::string& text) {
   return out;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string TrimRight(const std::string& s) {
-  std::size_t n = s.size();
-  while (n > 0 && IsBlank(s[n - 1])) --n;
-  return s.substr(0, n);
-}
-
 }  // namespace
 
 bool LineBlink::Tick() {

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "base/Number.h"
+#include "base/StrList.h"
 #include "platform/Gbk.h"
 
 namespace kv {
@@ -23,15 +24,6 @@ std::string Int(int value) { return std::to_string(value); }
 // Thresholds are kept as fractions and shown as percent.
 std::string Percent(float fraction) { return Printed("%g", static_cast<double>(fraction) * 100.0); }
 float FractionOf(const std::string& percent) { return static_cast<float>(RealPrefix(percent) * 0.01); }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string Trimmed(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
 
 void DefaultText(std::string& text, const char* def) {
   if (text.empty()) text = def;
@@ -291,7 +283,7 @@ WarnForm FormOf(const WarnDef& d) {
 WarnForm EmptyForm() { return WarnForm(); }
 
 void ApplyForm(const WarnForm& f, WarnDef& d) {
-  d.name = Trimmed(f.name);
+  d.name = Trim(f.name);
   d.inUse = f.inUse ? 1 : 0;
   for (const Row& row : Rows()) {
     const bool on = f.*row.on;

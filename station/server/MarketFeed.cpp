@@ -10,16 +10,6 @@
 
 namespace kv::station {
 
-std::vector<const CHqRecord*> SlotRecords(const CHqSeries& s) {
-  std::vector<const CHqRecord*> out;
-  const auto& recs = s.records;
-  for (std::size_t i = 0; i < recs.size(); ++i) {
-    const bool lastOfSlot = i + 1 == recs.size() || SlotEnd(recs[i + 1]->tradeSec) != SlotEnd(recs[i]->tradeSec);
-    if (lastOfSlot) out.push_back(recs[i].get());
-  }
-  return out;
-}
-
 int KeyNumber(const CHqSeries& s) { return static_cast<std::uint16_t>(s.warrantNumber); }
 
 int SecondOfDay(const CHqRecord& r) {
@@ -169,7 +159,7 @@ DayState MarketFeed::EncodeDay(const std::string& date, const std::vector<DayReq
   for (const DayRequestItem& item : items) {
     const CHqSeries* s = day->FindByCode(item.code);
     if (!s) continue;
-    const std::vector<const CHqRecord*> slots = SlotRecords(*s);
+    const std::vector<const CHqRecord*> slots = sim::SlotRecords(*s);
     DayPiece piece;
     piece.code = item.code;
     MemoryWriter w;

@@ -123,9 +123,6 @@ class MarketFeed {
   std::vector<std::string> codes_;
 };
 
-// The last record of every 30-second trading slot of a day list, in order.
-std::vector<const CHqRecord*> SlotRecords(const CHqSeries& s);
-
 // Second of the day of a record's time, to the whole second.
 int SecondOfDay(const CHqRecord& r);
 

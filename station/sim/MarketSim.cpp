@@ -10,6 +10,16 @@
 
 namespace kv::sim {
 
+std::vector<const CHqRecord*> SlotRecords(const CHqSeries& s) {
+  std::vector<const CHqRecord*> out;
+  const auto& recs = s.records;
+  for (std::size_t i = 0; i < recs.size(); ++i) {
+    const bool lastOfSlot = i + 1 == recs.size() || SlotEnd(recs[i + 1]->tradeSec) != SlotEnd(recs[i]->tradeSec);
+    if (lastOfSlot) out.push_back(recs[i].get());
+  }
+  return out;
+}
+
 namespace {
 
 // GARCH(1,1) per step on a variance ratio whose long-run mean is 1: a large move raises the
@@ -52,16 +62,17 @@ float TicksToPrice(long long ticks, long long perYuan) {
   return static_cast<float>(static_cast<double>(ticks) / static_cast<double>(perYuan));
 }
 
-// Keeps the last record of every 30-second slot, as a client's day list does when it merges them.
 void CompactToSlots(CHqSeries& s) {
-  auto& recs = s.records;
+  const std::vector<const CHqRecord*> last = SlotRecords(s);
   std::vector<std::unique_ptr<CHqRecord>> kept;
-  kept.reserve(recs.size() / 8 + 1);
-  for (std::size_t i = 0; i < recs.size(); ++i) {
-    const bool lastOfSlot = i + 1 == recs.size() || SlotEnd(recs[i + 1]->tradeSec) != SlotEnd(recs[i]->tradeSec);
-    if (lastOfSlot) kept.push_back(std::move(recs[i]));
-  }
-  recs = std::move(kept);
+  kept.reserve(last.size());
+  std::size_t next = 0;
+  for (auto& r : s.records)
+    if (next < last.size() && r.get() == last[next]) {
+      kept.push_back(std::move(r));
+      ++next;
+    }
+  s.records = std::move(kept);
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ struct SimConfig {
 // Empty when the configuration is usable, else what is wrong with it.
 std::string CheckConfig(const SimConfig& config);
 
+// The last record of every 30-second trading slot of a day list, in order: what a client's day
+// list keeps of them after merging.
+std::vector<const CHqRecord*> SlotRecords(const CHqSeries& s);
+
 // New records of one day list since the previous Advance: records [first, first + count). A batch
 // points into Today() and holds until the next StartNewDay, which thins the finished day's records.
 struct SeriesBatch {

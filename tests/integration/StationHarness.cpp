@@ -295,7 +295,7 @@ void ExpectDayMatches(const CHqData& client, const CHqData& station) {
     ASSERT_NE(c, nullptr) << station.dateText << " " << s.code;
     EXPECT_EQ(c->name, s.name) << s.code;
     EXPECT_FLOAT_EQ(c->prevClose, s.prevClose) << s.code;
-    const std::vector<const CHqRecord*> slots = station::SlotRecords(s);
+    const std::vector<const CHqRecord*> slots = sim::SlotRecords(s);
     ASSERT_EQ(c->records.size(), slots.size()) << station.dateText << " " << s.code;
     for (std::size_t i = 0; i < slots.size(); ++i) {
       const CHqRecord& a = *c->records[i];

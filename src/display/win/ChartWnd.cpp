@@ -568,7 +568,7 @@ bool CChartWnd::OnKey(UINT vk, bool ctrl) {
 // second time takes them away, and the next Redraw's copy of the picture covers them anyway.
 void CChartWnd::InvertRubberLine() {
   gdi::WindowDC dc(hwnd_);
-  const ChartRect& main = model_.Layout().main;
+  const Rect& main = model_.Layout().main;
   IntersectClipRect(dc.Get(), main.left, main.top, main.right, main.bottom);
   const int old = SetROP2(dc.Get(), R2_NOT);
   const ChartPoint a = editor_.Start(), b = editor_.End();

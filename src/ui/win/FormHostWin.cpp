@@ -181,13 +181,13 @@ void CFormHostWin::SetHotKey(int id, int modifiers, int vk) {
                       MAKEWORD(static_cast<BYTE>(vk), static_cast<BYTE>(modifiers)), 0);
 }
 
-UiRect CFormHostWin::WindowPlace() const {
+Rect CFormHostWin::WindowPlace() const {
   RECT rc{};
   GetWindowRect(dlg_, &rc);
   return {rc.left, rc.top, rc.right, rc.bottom};
 }
 
-void CFormHostWin::MoveWindow(const UiRect& place) {
+void CFormHostWin::MoveWindow(const Rect& place) {
   SetWindowPos(dlg_, nullptr, place.left, place.top, place.Width(), place.Height(),
                SWP_NOZORDER | SWP_NOACTIVATE);
 }

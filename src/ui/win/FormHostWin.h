@@ -27,8 +27,8 @@ class CFormHostWin : public FormHost {
   void SetListViewSel(int id, int index) override;
   void GetHotKey(int id, int& modifiers, int& vk) const override;
   void SetHotKey(int id, int modifiers, int vk) override;
-  UiRect WindowPlace() const override;
-  void MoveWindow(const UiRect& place) override;
+  Rect WindowPlace() const override;
+  void MoveWindow(const Rect& place) override;
   bool IsResizable() const override;
   bool IsMinimised() const override;
   UiSize ScreenSize() const override;

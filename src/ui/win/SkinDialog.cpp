@@ -100,7 +100,7 @@ INT_PTR CSkinDialog::RunModal() {
   } else {
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
   }
-  const UiRect me = WindowPlace();
+  const Rect me = WindowPlace();
   MoveTo(me.MovedTo(area.left + (area.right - area.left - me.Width()) / 2,
                     area.top + (area.bottom - area.top - me.Height()) / 2));
   KeepClearOfTopmost();
@@ -453,13 +453,13 @@ void CSkinDialog::StartEdgeHiding(HWND partner, UINT_PTR timerId, COLORREF strip
   SetTimer(hwnd_, edgeTimer_, kEdgeTimerMs, nullptr);
 }
 
-UiRect CSkinDialog::WindowPlace() const {
+Rect CSkinDialog::WindowPlace() const {
   RECT rc{};
   GetWindowRect(hwnd_, &rc);
   return {rc.left, rc.top, rc.right, rc.bottom};
 }
 
-void CSkinDialog::MoveTo(const UiRect& place) {
+void CSkinDialog::MoveTo(const Rect& place) {
   SetWindowPos(hwnd_, nullptr, place.left, place.top, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -489,7 +489,7 @@ void CSkinDialog::EdgeTick() {
   if (GetCapture() != nullptr || GetForegroundWindow() == hwnd_) return;
 
   const UiSize screen = ScreenSize();
-  UiRect place = WindowPlace();
+  Rect place = WindowPlace();
   if (hidden_ == HiddenEdge::None) {
     const EdgeChoice choice = ChooseHiddenEdge(place, screen);
     hidden_ = choice.edge;
@@ -505,7 +505,7 @@ void CSkinDialog::EdgeTick() {
     hidden_ = HiddenEdge::None;
     return;
   }
-  const UiRect target = HiddenPlace(place, hidden_, screen);
+  const Rect target = HiddenPlace(place, hidden_, screen);
   if (target == place) return;
   slide_ = SlideSteps(place, target);
   slideNext_ = 0;
@@ -532,7 +532,7 @@ void CSkinDialog::PaintStrip() {
   const bool sizing = (GetWindowLongPtrA(hwnd_, GWL_STYLE) & WS_THICKFRAME) != 0;
   const int frameW = GetSystemMetrics(sizing ? SM_CXFRAME : SM_CXDLGFRAME);
   const int frameH = GetSystemMetrics(sizing ? SM_CYFRAME : SM_CYDLGFRAME);
-  const UiRect r = StripRect(WindowPlace(), hidden_, frameW, frameH);
+  const Rect r = StripRect(WindowPlace(), hidden_, frameW, frameH);
   const RECT rc = {r.left, r.top, r.right, r.bottom};
   gdi::WindowDC dc(hwnd_, gdi::WindowDC::Whole);
   gdi::Brush brush = gdi::MakeSolidBrush(stripColour_);

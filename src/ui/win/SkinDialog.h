@@ -140,8 +140,8 @@ class CSkinDialog {
 
   bool StripShown() const { return partner_ && hidden_ != HiddenEdge::None; }
   void PaintStrip();
-  void MoveTo(const UiRect& place);
-  UiRect WindowPlace() const;
+  void MoveTo(const Rect& place);
+  Rect WindowPlace() const;
   void StopSlide();
 
   int resourceId_;
@@ -160,7 +160,7 @@ class CSkinDialog {
   COLORREF stripColour_ = 0;
   bool edgeOn_ = false;
   HiddenEdge hidden_ = HiddenEdge::None;
-  std::vector<UiRect> slide_;
+  std::vector<Rect> slide_;
   std::size_t slideNext_ = 0;
 
   enum class RunMode { Modeless, DialogBox, RunModal };

@@ -226,18 +226,18 @@ TEST(MainRules, TheChartPositionPlacesTheSideColumn) {
   const int rows = kPanelRows * kPanelRowHeight;
 
   const MainLayout left = LayOutMainWindow(kChartLeft, client, column, rows);
-  EXPECT_EQ(left.chart, (UiRect{0, 20, 806, 699}));
-  EXPECT_EQ(left.panel, (UiRect{806, 20, 1000, 20 + rows + 23}));
-  EXPECT_EQ(left.timeSales, (UiRect{806, 20 + rows + 21, 1000, 702}));
+  EXPECT_EQ(left.chart, (Rect{0, 20, 806, 699}));
+  EXPECT_EQ(left.panel, (Rect{806, 20, 1000, 20 + rows + 23}));
+  EXPECT_EQ(left.timeSales, (Rect{806, 20 + rows + 21, 1000, 702}));
   EXPECT_TRUE(left.sideShown);
 
   const MainLayout right = LayOutMainWindow(kChartRight, client, column, rows);
-  EXPECT_EQ(right.chart, (UiRect{194, 20, 1000, 699}));
+  EXPECT_EQ(right.chart, (Rect{194, 20, 1000, 699}));
   EXPECT_EQ(right.panel.left, 0);
   EXPECT_EQ(right.timeSales.left, 0);
 
   const MainLayout full = LayOutMainWindow(kChartFull, client, column, rows);
-  EXPECT_EQ(full.chart, (UiRect{0, 20, 1000, 699}));
+  EXPECT_EQ(full.chart, (Rect{0, 20, 1000, 699}));
   EXPECT_FALSE(full.sideShown);
 
   EXPECT_EQ(LayOutMainWindow(7, client, column, rows).chart, full.chart) << "positions beyond 2 are full screen";

@@ -65,7 +65,7 @@ class UpdateCycleTest : public ::testing::Test {
   }
 
   void FillDay(CHqData& day) {
-    const CHqData* prev = UpdateCycle::PreviousTable(m_.store, &day);
+    const CHqData* prev = m_.store.DayBefore(&day);
     for (const char* code : kCodes) {
       CHqSeries& s = QuoteMarket::AddSeries(day, code, code, 1.0f);
       for (int i = 0; i < 3; ++i)

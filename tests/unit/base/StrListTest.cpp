@@ -119,6 +119,25 @@ TEST(StrList, SetInsertRemoveAndResizeKeepOrder) {
   EXPECT_EQ(list.Count(), 0);
 }
 
+TEST(StrList, TrimCutsBlanksAndLineBreaksAtTheEnds) {
+  const struct {
+    const char* text;
+    const char* trimmed;
+    const char* trimmedRight;
+  } cases[] = {
+      {" \t7381\r", "7381", " \t7381"},
+      {"sh580001 ,", "sh580001 ,", "sh580001 ,"},
+      {"  涨 5\r\n", "涨 5", "  涨 5"},  // a blank inside stays
+      {" \t\r\n", "", ""},
+      {"", "", ""},
+      {"\v1\f", "\v1\f", "\v1\f"},  // neither is a blank
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Trim(c.text), c.trimmed) << c.text;
+    EXPECT_EQ(TrimRight(c.text), c.trimmedRight) << c.text;
+  }
+}
+
 TEST(StrList, EveryChangeSetsModified) {
   CStrList list;
   EXPECT_FALSE(list.Modified());

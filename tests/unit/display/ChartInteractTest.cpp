@@ -71,7 +71,7 @@ TEST(LineHit, FirstLineOfTheListWins) {
 // ---- Lines on the chart -------------------------------------------------------------------------
 
 TEST_F(ChartInteractTest, ALineMadeFromPointsIsPlacedBackOnThem) {
-  const ChartRect plot = model.Layout().mainPlot;
+  const Rect plot = model.Layout().mainPlot;
   const ChartPoint a = SlotPoint(40, plot.top + 30), b = SlotPoint(5, plot.bottom - 30);
   const std::optional<ChartLine> line = LineFromPoints(model, a, b);
   ASSERT_TRUE(line);
@@ -85,7 +85,7 @@ TEST_F(ChartInteractTest, ALineMadeFromPointsIsPlacedBackOnThem) {
 }
 
 TEST_F(ChartInteractTest, ALineOfADayOffTheAxisIsNeitherShownNorHit) {
-  const ChartRect plot = model.Layout().mainPlot;
+  const Rect plot = model.Layout().mainPlot;
   ChartLine line = *LineFromPoints(model, SlotPoint(40, plot.top + 30), SlotPoint(5, plot.bottom - 30));
   ChartLine gone = line;
   gone.firstDay = "2023-01-02";
@@ -101,7 +101,7 @@ TEST_F(ChartInteractTest, ALineOfADayOffTheAxisIsNeitherShownNorHit) {
 }
 
 TEST_F(ChartInteractTest, DrawingMovingAndDiscardingLines) {
-  const ChartRect plot = model.Layout().mainPlot;
+  const Rect plot = model.Layout().mainPlot;
   std::vector<ChartLine> lines;
   LineEditor e;
 
@@ -145,7 +145,7 @@ TEST_F(ChartInteractTest, DrawingMovingAndDiscardingLines) {
 }
 
 TEST_F(ChartInteractTest, MovingTheBodyShiftsBothEnds) {
-  const ChartRect plot = model.Layout().mainPlot;
+  const Rect plot = model.Layout().mainPlot;
   std::vector<ChartLine> lines = {*LineFromPoints(model, SlotPoint(60, plot.top + 40), SlotPoint(20, plot.top + 80))};
   const LineHit before = LineHitList(model, lines)[0];
   const ChartPoint mid{(before.first.x + before.second.x) / 2, (before.first.y + before.second.y) / 2};
@@ -254,10 +254,10 @@ TEST(ReadOutVisibility, OnlyOverTheChartOfTheForegroundWindow) {
 
 TEST_F(ChartInteractTest, TargetsUnderTheMouse) {
   const ChartHotSpots& hot = model.HotSpots();
-  const ChartRect ma2 = hot.mainLegend[2];
+  const Rect ma2 = hot.mainLegend[2];
   EXPECT_EQ(ChartTargetAt(model, {ma2.left + 1, ma2.top + 1}).target, ChartTarget::kMainLegend);
   EXPECT_EQ(ChartTargetAt(model, {ma2.left + 1, ma2.top + 1}).index, 2);
-  const ChartRect radio = hot.pane4Radios[3];
+  const Rect radio = hot.pane4Radios[3];
   EXPECT_EQ(ChartTargetAt(model, {radio.left + 1, radio.top + 1}).target, ChartTarget::kPane4Radio);
   EXPECT_EQ(ChartTargetAt(model, {radio.left + 1, radio.top + 1}).index, 3);
   const ChartLayout& l = model.Layout();

@@ -141,7 +141,7 @@ TEST(ChartAxis, HalfDayAtOneThirtyShowsHalfPastElevenToThree) {
   ChartModel model;
   model.Build(SourceOf(m.store), Options(kModeHalfDay), 800, 600);
   const auto& slots = model.Slots();
-  const ChartRect& area = model.Layout().area;
+  const Rect& area = model.Layout().area;
   std::vector<int> inView;
   for (const ChartSlot& s : slots)
     if (model.InView(s)) inView.push_back(s.second);
@@ -193,7 +193,7 @@ TEST(ChartAxis, ADayMissingAListEndsTheAxisAtTheDayAfterIt) {
   // Only today's slots, on the right; the left third stays empty.
   const auto& slots = model.Slots();
   EXPECT_EQ(slots.size(), 481u);
-  const ChartRect& area = model.Layout().area;
+  const Rect& area = model.Layout().area;
   EXPECT_GT(slots.back().x, area.left + area.Width() / 3 - 2);
   for (const ChartPrim& p : PrimsOf(model.Picture(), PrimKind::kPolyline))
     for (std::uint32_t i = 0; i < p.count; ++i) EXPECT_GE(model.Picture().Points(p)[i].x, slots.back().x);
@@ -221,16 +221,16 @@ TEST(ChartAxis, SlotAtTakesTheFirstSlotNotRightOfTheMouse) {
 TEST(ChartLayoutTest, PanesAreCutFromTheBottomUp) {
   ChartOptions o = Options(kModeOneDay);
   const ChartLayout l = LayOutChart(o, 800, 600);
-  EXPECT_EQ(l.area, (ChartRect{41, 1, 766, 598}));
-  EXPECT_EQ(l.strip, (ChartRect{41, 582, 766, 598}));
+  EXPECT_EQ(l.area, (Rect{41, 1, 766, 598}));
+  EXPECT_EQ(l.strip, (Rect{41, 582, 766, 598}));
   // 581 pixels above the strip: 104 for pane 4, 95 for pane 3, 87 for pane 2.
-  EXPECT_EQ(l.pane4, (ChartRect{41, 478, 766, 582}));
-  EXPECT_EQ(l.pane3, (ChartRect{41, 383, 766, 478}));
-  EXPECT_EQ(l.pane2, (ChartRect{41, 296, 766, 383}));
-  EXPECT_EQ(l.main, (ChartRect{41, 1, 766, 296}));
-  EXPECT_EQ(l.mainPlot, (ChartRect{41, 26, 766, 285}));
-  EXPECT_EQ(l.pane3Plot, (ChartRect{41, 395, 766, 474}));
-  EXPECT_EQ(l.pane4Plot, (ChartRect{41, 490, 766, 578}));
+  EXPECT_EQ(l.pane4, (Rect{41, 478, 766, 582}));
+  EXPECT_EQ(l.pane3, (Rect{41, 383, 766, 478}));
+  EXPECT_EQ(l.pane2, (Rect{41, 296, 766, 383}));
+  EXPECT_EQ(l.main, (Rect{41, 1, 766, 296}));
+  EXPECT_EQ(l.mainPlot, (Rect{41, 26, 766, 285}));
+  EXPECT_EQ(l.pane3Plot, (Rect{41, 395, 766, 474}));
+  EXPECT_EQ(l.pane4Plot, (Rect{41, 490, 766, 578}));
   EXPECT_TRUE(l.shown2 && l.shown3 && l.shown4);
 
   o.threeDayCandles = true;
@@ -373,7 +373,7 @@ TEST(ChartGrid, LinesBandAndLabels) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    const ChartRect rect = {50, 100, 450, 300};
+    const Rect rect = {50, 100, 450, 300};
     ChartScale scale;
     scale.hi = c.hi;
     scale.lo = c.lo;
@@ -525,7 +525,7 @@ TEST(ChartCandles, NoneWhoseLeftBoundaryLiesLeftOfTheEdge) {
     o.zoom = c.zoom;
     o.candles = true;
     model.Build(SourceOf(m.store), o, 800, 600);
-    const ChartRect& main = model.Layout().main;
+    const Rect& main = model.Layout().main;
     int candles = 0;
     for (const ChartPrim& p : model.Picture().Prims()) {
       const bool candle = (p.kind == PrimKind::kFrameRect && p.colour == kChartRising) ||
@@ -629,7 +629,7 @@ TEST(ChartPicture, ZeroSpanIndicatorPaneDividesByNothing) {
     ChartOptions o = Options(kModeOneDay);
     o.indicator = indicator;
     model.Build(SourceOf(m.store, "sh580009"), o, 800, 600);
-    const ChartRect& plot = model.Layout().pane3Plot;
+    const Rect& plot = model.Layout().pane3Plot;
     EXPECT_EQ(model.Pane3Scale().k, 0) << indicator;
     EXPECT_EQ(model.Pane3Scale().Y(12345.0), plot.top + plot.Height() / 2);
   }
@@ -648,7 +648,7 @@ TEST(ChartPicture, TurnoverBarsEmptyWithoutTurnoverAndHeldAtTheTop) {
   for (int i = 0; i < 20; ++i) put(15 + 30 * i, 1.0f + 0.001f * i, i < 19 ? 100u : 100000u);
   ChartModel model;
   model.Build(SourceOf(m.store, "sh580009"), Options(kModePractical), 800, 600);
-  const ChartRect& pane = model.Layout().pane2;
+  const Rect& pane = model.Layout().pane2;
   std::vector<ChartPrim> bars;
   for (const ChartPrim& p : PrimsOf(model.Picture(), PrimKind::kFillRect))
     if (p.x2 - p.x1 == 1 && p.y2 == pane.bottom - 1 && (p.colour == kChartRising || p.colour == kChartFalling))
@@ -718,10 +718,10 @@ TEST(ChartPicture, HiddenMarketPaneLeavesItsHotSpotsOnTheStrip) {
   o.showPane4 = false;
   ApplyPaneSwitches(o);
   model.Build(SourceOf(m.store), o, 800, 600);
-  for (const ChartRect& r : model.HotSpots().pane4Checks) EXPECT_EQ(r, model.Layout().strip);
-  for (const ChartRect& r : model.HotSpots().pane4Radios) EXPECT_EQ(r, model.Layout().strip);
+  for (const Rect& r : model.HotSpots().pane4Checks) EXPECT_EQ(r, model.Layout().strip);
+  for (const Rect& r : model.HotSpots().pane4Radios) EXPECT_EQ(r, model.Layout().strip);
   // The main legend is drawn: its check boxes' spots widened by 85 to the right.
-  EXPECT_EQ(model.HotSpots().mainLegend[0], (ChartRect{41 + 246, 1, 41 + 248 + 14 + 85, 16}));
+  EXPECT_EQ(model.HotSpots().mainLegend[0], (Rect{41 + 246, 1, 41 + 248 + 14 + 85, 16}));
 }
 
 TEST(ChartPicture, BuyPointAndCurrentRecordMarker) {
@@ -736,7 +736,7 @@ TEST(ChartPicture, BuyPointAndCurrentRecordMarker) {
   const ChartPicture& pic = model.Picture();
   const int bx = model.Slots()[static_cast<std::size_t>(model.SlotOf(0, 3000))].x;
   const int by = model.PriceY(1.25);
-  EXPECT_EQ(model.HotSpots().buyPoint, (ChartRect{bx - 13, by - 13, bx + 14, by + 14}));
+  EXPECT_EQ(model.HotSpots().buyPoint, (Rect{bx - 13, by - 13, bx + 14, by + 14}));
   bool circle = false;
   for (const ChartPrim& p : PrimsOf(pic, PrimKind::kEllipse))
     if (p.x1 == bx - 7 && p.y1 == by - 7 && p.width == 2 && p.colour == kChartYellow) circle = true;
@@ -784,7 +784,7 @@ TEST(ChartPicture, HugeMacdRatiosGiveBarsToThePaneEdge) {
     o.macdOverlay = !c.market;
     o.currentOverlay = kSeriesShanghai;
     model.Build(SourceOf(m.store), o, 800, 600);
-    const ChartRect& pane = c.market ? model.Layout().pane4 : model.Layout().main;
+    const Rect& pane = c.market ? model.Layout().pane4 : model.Layout().main;
     // The records lie 15 seconds before their slot's end.
     const int x = model.Slots()[static_cast<std::size_t>(model.SlotOf(0, list.records.back()->tradeSec + 15))].x;
     const ChartPrim* bar = nullptr;

@@ -200,7 +200,7 @@ TEST_F(ChartMouseTest, TheReadOutFollowsTheMouseWithTheValueUnderIt) {
 TEST_F(ChartMouseTest, LegendClicksFlipTheirLinesAndTellTheMainWindow) {
   std::vector<std::pair<ChartTarget, int>> told;
   chart_->onLegend = [&](ChartTarget t, int i) { told.emplace_back(t, i); };
-  const ChartRect avg = chart_->Model().HotSpots().mainLegend[0];
+  const Rect avg = chart_->Model().HotSpots().mainLegend[0];
   ASSERT_TRUE(chart_->options.showAvgLine);
   Send(WM_LBUTTONDOWN, {avg.left + 3, avg.top + 3}, MK_LBUTTON);
   Send(WM_LBUTTONUP, {avg.left + 3, avg.top + 3});
@@ -259,7 +259,7 @@ TEST_F(ChartMouseTest, TheSelectedWarrantsBuyPointIsAskedForAndGetsItsHotSpot) {
   chart_->Redraw();
   EXPECT_EQ(askedCode, test::kChartWarrant);
   EXPECT_EQ(askedDay, "2024-03-05");
-  const ChartRect spot = chart_->Model().HotSpots().buyPoint;
+  const Rect spot = chart_->Model().HotSpots().buyPoint;
   ASSERT_GT(spot.Width(), 0);
   Send(WM_MOUSEMOVE, {(spot.left + spot.right) / 2, (spot.top + spot.bottom) / 2});
   ASSERT_TRUE(chart_->ReadOutWindow().Shown());

@@ -73,6 +73,16 @@ TEST(LineList, OnlyWholeRecordsWithinTheLoadedDaysAreTaken) {
   }
 }
 
+TEST(LineList, ACodeWithoutSixDigitsWritesNoLines) {
+  // Nothing to name its section by: its lines would otherwise stand before every section, or
+  // under a name the reader of another entry could take for its own.
+  std::vector<WarrantInfo> c(2);
+  c[0].code = "sh5800";
+  c[1].code = "sh58000x";
+  for (WarrantInfo& w : c) w.lines = {Line("2009-03-05", 2700, 0.512f, "2009-03-05", 3000, 0.6f)};
+  EXPECT_EQ(LineListBytes(c), "");
+}
+
 TEST(LineList, SavedFileIsReadBackAndRewrittenWhenTheLastLineGoes) {
   test::TempDir dir;
   std::vector<WarrantInfo> c = Catalogue();

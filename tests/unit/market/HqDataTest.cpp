@@ -48,6 +48,15 @@ std::unique_ptr<CHqRecord> RecordAt(double day, int h, int m, int s) {
   return r;
 }
 
+TEST(HqData, SixDigitsOfACodeAreDigitsOrNothing) {
+  const struct {
+    const char* code;
+    const char* digits;
+  } cases[] = {{"sh580001", "580001"}, {"sz031002", "031002"}, {"580003", "580003"},
+               {"sh58000a", ""},       {"sh5800", ""},         {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(SixDigitsOf(c.code), c.digits) << c.code;
+}
+
 TEST(HqData, NewRecordStartsWithNotYetAvailableMarkers) {
   CHqRecord r;
   EXPECT_EQ(r.change5, -100000.0f);
@@ -209,16 +218,33 @@ TEST(HqData, OrderTableFollowsTheCatalogueWithTheIndicesFirst) {
   EXPECT_EQ(d.shenzhenIndex, d.series[1].get());
 }
 
-TEST(HqData, FindDaySearchesFromTheOldest) {
-  MarketStore store;
-  for (const char* date : {"2024-03-06", "2024-03-05", "2024-03-05"}) {  // newest first
+// A store of empty tables of these dates, in this order (the newest first).
+void AddDays(MarketStore& store, std::initializer_list<const char*> dates) {
+  for (const char* date : dates) {
     auto d = std::make_unique<CHqData>();
     ASSERT_TRUE(d->SetDate(date));
     store.days.push_back(std::move(d));
   }
+}
+
+TEST(HqData, FindDaySearchesFromTheOldest) {
+  MarketStore store;
+  AddDays(store, {"2024-03-06", "2024-03-05", "2024-03-05"});
   EXPECT_EQ(store.FindDay("2024-03-05"), store.days[2].get());
   EXPECT_EQ(store.FindDay("2024-03-06"), store.days[0].get());
   EXPECT_EQ(store.FindDay("2024-03-07"), nullptr);
+}
+
+TEST(HqData, TheDayBeforeIsTheNextTableOfTheStore) {
+  MarketStore store;
+  AddDays(store, {"2024-03-06", "2024-03-05", "2024-03-04"});
+  CHqData elsewhere;
+  ASSERT_TRUE(elsewhere.SetDate("2024-03-05"));
+  EXPECT_EQ(store.DayBefore(store.days[0].get()), store.days[1].get());
+  EXPECT_EQ(store.DayBefore(store.days[1].get()), store.days[2].get());
+  EXPECT_EQ(store.DayBefore(store.days[2].get()), nullptr) << "the oldest has none";
+  EXPECT_EQ(store.DayBefore(&elsewhere), nullptr) << "a table of that date outside the store";
+  EXPECT_EQ(store.DayBefore(nullptr), nullptr);
 }
 
 }  // namespace

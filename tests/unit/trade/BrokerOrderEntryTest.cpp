@@ -212,7 +212,12 @@ TEST_F(OrderEntryTest, AnEmptyScriptAndARecordOnlyOrder) {
     const char* title;
     bool booked;
     const char* message;
-  } cases[] = {{"网上交易", true, ""}, {"证券", true, ""}, {"", false, kFirstUseText}, {"  ", false, kNoTitleText}};
+  } cases[] = {{"网上交易", true, ""},
+               {"证券", true, ""},
+               {"", false, kFirstUseText},
+               {"  ", false, kNoTitleText},
+               // What is left of a line's end is no title either: the window search would find none.
+               {" \r\n", false, kNoTitleText}};
   for (const auto& c : cases) {
     settings_.title = c.title;
     BrokerOrderEntry entry(settings_, d_, dir_.Path(), hooks_);

@@ -9,14 +9,14 @@ namespace {
 
 const UiSize kScreen{1024, 768};
 
-UiRect Box(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
+Rect Box(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
 
 TEST(EdgeHide, ChoosesTheEdgeAWindowTouches) {
   struct Case {
     const char* what;
-    UiRect window;
+    Rect window;
     HiddenEdge edge;
-    UiRect place;
+    Rect place;
   } cases[] = {
       {"left edge", Box(0, 100, 300, 400), HiddenEdge::Left, Box(0, 100, 300, 400)},
       {"past the left edge", Box(-20, 100, 300, 400), HiddenEdge::Left, Box(-20, 100, 300, 400)},
@@ -50,8 +50,8 @@ TEST(EdgeHide, AWindowWiderThanTheScreenLess50NeverHidesSideways) {
 TEST(EdgeHide, HiddenPlaceLeavesFourPixels) {
   struct Case {
     HiddenEdge edge;
-    UiRect window;
-    UiRect want;
+    Rect window;
+    Rect want;
   } cases[] = {
       {HiddenEdge::Top, Box(200, 0, 300, 400), Box(200, -396, 300, 400)},
       {HiddenEdge::Bottom, Box(200, 368, 300, 400), Box(200, 764, 300, 400)},
@@ -77,7 +77,7 @@ TEST(EdgeHide, RestoredPlacePutsTheHiddenSideOnTheScreenEdge) {
 }
 
 TEST(EdgeHide, SlideCoversThirtyPercentOfWhatRemainsFiveTimesThenArrives) {
-  const std::vector<UiRect> steps = SlideSteps(Box(200, 0, 300, 400), Box(200, -396, 300, 400));
+  const std::vector<Rect> steps = SlideSteps(Box(200, 0, 300, 400), Box(200, -396, 300, 400));
   // -396 * 0.3 = -118.8 -> -118; then 30 % of the remaining -278 = -83.4 -> -83; ...
   const int tops[] = {-118, -201, -259, -300, -328, -396};
   ASSERT_EQ(steps.size(), 6u);
@@ -85,18 +85,18 @@ TEST(EdgeHide, SlideCoversThirtyPercentOfWhatRemainsFiveTimesThenArrives) {
     EXPECT_EQ(steps[i], Box(200, tops[i], 300, 400)) << i;
   }
   // Sideways the same, and a short way still ends exactly at the target.
-  const std::vector<UiRect> small = SlideSteps(Box(3, 10, 50, 50), Box(0, 10, 50, 50));
+  const std::vector<Rect> small = SlideSteps(Box(3, 10, 50, 50), Box(0, 10, 50, 50));
   EXPECT_EQ(small.front(), Box(3, 10, 50, 50));  // 30 % of 3 truncates to 0
   EXPECT_EQ(small.back(), Box(0, 10, 50, 50));
 }
 
 TEST(EdgeHide, StripIsTheFrameOnTheVisibleSide) {
-  const UiRect w = Box(200, -396, 300, 400);
-  EXPECT_EQ(StripRect(w, HiddenEdge::Top, 4, 4), (UiRect{0, 395, 300, 400}));
-  EXPECT_EQ(StripRect(w, HiddenEdge::Bottom, 4, 4), (UiRect{0, 0, 300, 5}));
-  EXPECT_EQ(StripRect(w, HiddenEdge::Left, 4, 4), (UiRect{296, 0, 300, 400}));
-  EXPECT_EQ(StripRect(w, HiddenEdge::Right, 4, 4), (UiRect{0, 0, 4, 400}));
-  EXPECT_EQ(StripRect(w, HiddenEdge::None, 4, 4), UiRect{});
+  const Rect w = Box(200, -396, 300, 400);
+  EXPECT_EQ(StripRect(w, HiddenEdge::Top, 4, 4), (Rect{0, 395, 300, 400}));
+  EXPECT_EQ(StripRect(w, HiddenEdge::Bottom, 4, 4), (Rect{0, 0, 300, 5}));
+  EXPECT_EQ(StripRect(w, HiddenEdge::Left, 4, 4), (Rect{296, 0, 300, 400}));
+  EXPECT_EQ(StripRect(w, HiddenEdge::Right, 4, 4), (Rect{0, 0, 4, 400}));
+  EXPECT_EQ(StripRect(w, HiddenEdge::None, 4, 4), Rect{});
 }
 
 TEST(ButtonLook, BitmapByState) {

@@ -76,8 +76,8 @@ class FakeHost : public FormHost {
     controls.at(id).modifiers = modifiers;
     controls.at(id).vk = vk;
   }
-  UiRect WindowPlace() const override { return place; }
-  void MoveWindow(const UiRect& p) override {
+  Rect WindowPlace() const override { return place; }
+  void MoveWindow(const Rect& p) override {
     place = p;
     ++moves;
   }
@@ -86,7 +86,7 @@ class FakeHost : public FormHost {
   UiSize ScreenSize() const override { return screen; }
 
   std::map<int, Control> controls;
-  UiRect place{100, 50, 400, 350};
+  Rect place{100, 50, 400, 350};
   bool resizable = false;
   bool minimised = false;
   UiSize screen{1024, 768};
@@ -156,8 +156,8 @@ TEST(FormRules, SavedPlaceIsHeldOnTheScreen) {
       {300, 200, 300, 200},
   };
   for (const Case& c : cases) {
-    const UiRect got = ClampFormPlace(UiRect{c.left, c.top, c.left + 300, c.top + 200}, screen);
-    EXPECT_EQ(got, (UiRect{c.wantLeft, c.wantTop, c.wantLeft + 300, c.wantTop + 200}))
+    const Rect got = ClampFormPlace(Rect{c.left, c.top, c.left + 300, c.top + 200}, screen);
+    EXPECT_EQ(got, (Rect{c.wantLeft, c.wantTop, c.wantLeft + 300, c.wantTop + 200}))
         << c.left << "," << c.top;
   }
 }
@@ -196,7 +196,7 @@ TEST_F(FormFileTest, MissingFileLeavesDefaultsAndPutsWindowAtOrigin) {
   EXPECT_EQ(host.controls[6].setTextCalls, 0);
   EXPECT_EQ(host.controls[7].sel, -1);
   EXPECT_EQ(host.controls[8].vk, 0);
-  EXPECT_EQ(host.place, (UiRect{0, 0, 300, 300}));
+  EXPECT_EQ(host.place, (Rect{0, 0, 300, 300}));
   EXPECT_TRUE(sink.messages.empty());
 }
 
@@ -281,7 +281,7 @@ TEST_F(FormFileTest, SavesEveryClassInRegistrationOrderAndReadsItBack) {
   EXPECT_EQ(b.controls[1009].modifiers, 6);
   EXPECT_EQ(b.controls[1009].vk, 0x51);
   EXPECT_EQ(b.controls[1010].text, "确定");
-  EXPECT_EQ(b.place, (UiRect{120, 80, 520, 380}));
+  EXPECT_EQ(b.place, (Rect{120, 80, 520, 380}));
 }
 
 TEST_F(FormFileTest, AWindowSavedAtX5000OpensAtScreenWidthMinus100) {
@@ -301,7 +301,7 @@ TEST_F(FormFileTest, ResizableWindowTakesSavedSizeOrKeepsItsOwn) {
   FakeHost host;
   host.resizable = true;
   f.Load(host, true);
-  EXPECT_EQ(host.place, (UiRect{10, 20, 650, 320}));
+  EXPECT_EQ(host.place, (Rect{10, 20, 650, 320}));
 }
 
 TEST_F(FormFileTest, ListViewIndexWithinItsItemsIsSelected) {

@@ -17,7 +17,7 @@
 namespace kv {
 namespace {
 
-UiRect PlaceOf(HWND h) {
+Rect PlaceOf(HWND h) {
   RECT rc{};
   GetWindowRect(h, &rc);
   return {rc.left, rc.top, rc.right, rc.bottom};
@@ -121,7 +121,7 @@ TEST_F(FormDialogTest, EveryControlComesBackFromTheFormFile) {
   EXPECT_EQ(st.wYear, 2024);
   EXPECT_EQ(st.wMonth, 3);
   EXPECT_EQ(st.wDay, 5);
-  EXPECT_EQ(PlaceOf(h), (UiRect{150, 120, 650, 520}));
+  EXPECT_EQ(PlaceOf(h), (Rect{150, 120, 650, 520}));
 }
 
 TEST_F(FormDialogTest, FirstStartUsesDefaultsAndASavedFarPlaceIsHeldOnScreen) {
@@ -197,8 +197,8 @@ TEST(SkinDialog, RunModalDisablesTheOwnerAndHidesTheDialogAfterwards) {
   ASSERT_TRUE(IsWindow(d.Hwnd()));  // kept for the next run
 
   // Centred on the owner.
-  const UiRect o = PlaceOf(owner.Hwnd());
-  const UiRect m = PlaceOf(d.Hwnd());
+  const Rect o = PlaceOf(owner.Hwnd());
+  const Rect m = PlaceOf(d.Hwnd());
   EXPECT_NEAR((m.left + m.right) / 2, (o.left + o.right) / 2, 1);
   EXPECT_NEAR((m.top + m.bottom) / 2, (o.top + o.bottom) / 2, 1);
 

@@ -57,7 +57,7 @@ class WarnEngineTest : public ::testing::Test {
 
   std::vector<std::string> Fired() const {
     std::vector<std::string> out;
-    for (const FiredWarning& f : engine_.LastFired()) out.push_back(f.warrant->code + " " + f.warning.name);
+    for (const WarningFiring& f : engine_.Firings()) out.push_back(f.warrant->code + " " + f.name);
     return out;
   }
 
@@ -91,7 +91,7 @@ TEST_F(WarnEngineTest, SystemWarningsFromTheFourSignals) {
     tray_ = TrayFlash();
     EXPECT_TRUE(Batch({a_})) << c.name;
     EXPECT_EQ(Fired(), std::vector<std::string>{std::string("sh580001 ") + c.name});
-    EXPECT_EQ(engine_.LastFired()[0].signalDirection, c.direction) << c.name;
+    EXPECT_EQ(engine_.Firings()[0].signalDirection, c.direction) << c.name;
     EXPECT_EQ(tray_.SignalCounter(), c.direction) << c.name;
     EXPECT_EQ(tray_.UserCounter(), 0) << c.name;
     ASSERT_EQ(lines_.Count(), 1);
@@ -120,10 +120,31 @@ TEST_F(WarnEngineTest, SystemAndUserWarningOnOneUpdate) {
 
   now_ += kFireSpacingMs - 1;
   EXPECT_FALSE(Batch({a_, b_})) << "both warnings are silent for 20 s";
-  EXPECT_TRUE(engine_.LastFired().empty());
+  EXPECT_TRUE(engine_.Firings().empty());
   now_ += 1;
   EXPECT_TRUE(Batch({b_}));
   EXPECT_EQ(Fired(), std::vector<std::string>{"sh580002 涨5"});
+}
+
+TEST_F(WarnEngineTest, AFiringKeepsTheOrdersItsWarningHadWhenItFired) {
+  WarnDef& up5 = list_.At(4);
+  up5.autoBuy = 1, up5.buyThenStrategy = 0, up5.buyQuantity = 3000, up5.buyUnit = 1, up5.rebuySeconds = 90;
+  up5.autoSell = 1, up5.sellPercent = 40;
+  EXPECT_TRUE(Batch({a_}));
+  up5.autoBuy = 0, up5.buyQuantity = 1, up5.autoSell = 0, up5.name = "改";  // edited after the firing
+  ASSERT_EQ(engine_.Firings().size(), 1u);
+  const WarningFiring& f = engine_.Firings()[0];
+  EXPECT_EQ(f.warrant, a_);
+  EXPECT_EQ(f.name, "涨5");
+  EXPECT_EQ(f.signalDirection, 0);
+  EXPECT_EQ(f.clockMs, now_);
+  EXPECT_TRUE(f.orders.buy);
+  EXPECT_FALSE(f.orders.buyThenStrategy);
+  EXPECT_EQ(f.orders.buyQuantity, 3000);
+  EXPECT_TRUE(f.orders.buyInYuan);
+  EXPECT_EQ(f.orders.rebuySeconds, 90);
+  EXPECT_TRUE(f.orders.sell);
+  EXPECT_EQ(f.orders.sellPercent, 40.0f);
 }
 
 TEST_F(WarnEngineTest, UntickedWarrantsAndSwitchedOffWarnings) {
