@@ -270,6 +270,7 @@ BacktestResult RunBacktest(const BacktestSetup& setup, ProgressSink& progress) {
     return result;
   }
 
+  const std::string db = setup.dbFolder.empty() ? setup.appFolder + "db\\" : setup.dbFolder;
   MarketStore store;
   HqListModel quoteList(store);
   WarnLines lines;
@@ -295,7 +296,7 @@ BacktestResult RunBacktest(const BacktestSetup& setup, ProgressSink& progress) {
   for (std::size_t d = 0; d < days.size(); ++d) {
     progress.SetText("回测 " + days[d]);
     progress.SetPos(static_cast<int>(d) * kStepsPerDay);
-    StoredDayRead read = ReadStoredDay(setup.appFolder, days[d], previous.get());
+    StoredDayRead read = ReadStoredDay(db, days[d], previous.get());
     if (!read.day) {
       result.daysLeftOut.push_back(read.problem);
       continue;

@@ -18,7 +18,8 @@
 namespace kv {
 
 struct BacktestSetup {
-  std::string appFolder;          // the program folder (with its separator); db\ holds the days
+  std::string appFolder;          // the program folder (with its separator)
+  std::string dbFolder;           // the stored days' folder (with its separator); empty: the db folder of appFolder
   std::vector<std::string> days;  // dates; run oldest first
   std::string warningsPath;       // a warn.cfg or a .wrn file
   std::string tradePath;          // a trade settings file (trade.cfg or .trd), or empty

@@ -23,22 +23,22 @@ std::string CodeOfFileName(const std::string& name) { return name.substr(0, name
 
 // ---- Stored days ---------------------------------------------------------------------------------
 
-std::vector<std::string> StoredDates(const std::string& appFolder) {
+std::vector<std::string> StoredDates(const std::string& dbFolder) {
   std::vector<std::string> dates;
-  for (const std::string& name : platform::ListFolders(platform::NativePath(appFolder + "db\\")))
+  for (const std::string& name : platform::ListFolders(platform::NativePath(dbFolder)))
     if (IsValidDateText(name)) dates.push_back(name);
   std::sort(dates.begin(), dates.end());
   return dates;
 }
 
-StoredDayRead ReadStoredDay(const std::string& appFolder, const std::string& date, const CHqData* prevDay) {
+StoredDayRead ReadStoredDay(const std::string& dbFolder, const std::string& date, const CHqData* prevDay) {
   StoredDayRead out;
   auto day = std::make_unique<CHqData>();
   if (!IsValidDateText(date) || !day->SetDate(date)) {
     out.problem = date + ": 不是日期";
     return out;
   }
-  const std::string folder = DayFolder(appFolder, date);
+  const std::string folder = dbFolder + date + "\\";
   if (!platform::DirectoryExists(platform::NativePath(folder))) {
     out.problem = date + ": 没有该日的行情目录";
     return out;

@@ -20,21 +20,21 @@ namespace kv {
 
 // ---- Stored days ---------------------------------------------------------------------------------
 
-// The dates of the day folders under appFolder + "db\", oldest first; only folders whose name is a
-// date are days.
-std::vector<std::string> StoredDates(const std::string& appFolder);
+// The dates of the day folders in dbFolder (a program's db\, with its separator), oldest first;
+// only folders whose name is a date are days.
+std::vector<std::string> StoredDates(const std::string& dbFolder);
 
 struct StoredDayRead {
   std::unique_ptr<CHqData> day;  // none when the day cannot be replayed
   std::string problem;           // why not: the folder or the file that is missing or cut
 };
 
-// Reads every day file of the day folder into a table of that date, in file name order and then
+// Reads every day file of the day folder (dbFolder + date) into a table of that date, in file name order and then
 // in the catalogue's order of the table (indices first). prevDay (may be none) gives each day list
 // its previous day for continuity. A day without a folder or without a day file, or with a day
 // file that is cut short or unreadable, gives no table and names the fault: a replay of part of
 // a day would fire warnings that the whole day never fired.
-StoredDayRead ReadStoredDay(const std::string& appFolder, const std::string& date, const CHqData* prevDay);
+StoredDayRead ReadStoredDay(const std::string& dbFolder, const std::string& date, const CHqData* prevDay);
 
 // A table of the same day lists (code, name, open, previous close, kind) without a record: what
 // the replayed records are merged into.

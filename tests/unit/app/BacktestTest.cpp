@@ -61,6 +61,7 @@ class BacktestTest : public ::testing::Test {
     ASSERT_TRUE(list.Save(dir_.File("ini\\warn.cfg")).ok);
 
     setup_.appFolder = dir_.Path();
+    setup_.dbFolder = dir_.File("db\\");
     setup_.days = {"2024-03-05", "2024-03-04"};
     setup_.warningsPath = dir_.File("ini\\warn.cfg");
     setup_.strategy.stopLoss = true;
