@@ -296,7 +296,7 @@ BacktestResult RunBacktest(const BacktestSetup& setup, ProgressSink& progress) {
   for (std::size_t d = 0; d < days.size(); ++d) {
     progress.SetText("回测 " + days[d]);
     progress.SetPos(static_cast<int>(d) * kStepsPerDay);
-    StoredDayRead read = ReadStoredDay(db, days[d], previous.get());
+    StoredDayRead read = ReadStoredDay(db, days[d]);
     if (!read.day) {
       result.daysLeftOut.push_back(read.problem);
       continue;

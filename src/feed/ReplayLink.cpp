@@ -16,9 +16,6 @@ namespace {
 // No day file of a trading day comes near it; a bigger one is no day file.
 constexpr std::size_t kMaxDayFileBytes = 16u << 20;
 
-// The code a day file's name begins with ("sh580001_name.hq").
-std::string CodeOfFileName(const std::string& name) { return name.substr(0, name.find('_')); }
-
 }  // namespace
 
 // ---- Stored days ---------------------------------------------------------------------------------
@@ -31,7 +28,7 @@ std::vector<std::string> StoredDates(const std::string& dbFolder) {
   return dates;
 }
 
-StoredDayRead ReadStoredDay(const std::string& dbFolder, const std::string& date, const CHqData* prevDay) {
+StoredDayRead ReadStoredDay(const std::string& dbFolder, const std::string& date) {
   StoredDayRead out;
   auto day = std::make_unique<CHqData>();
   if (!IsValidDateText(date) || !day->SetDate(date)) {
@@ -54,9 +51,8 @@ StoredDayRead ReadStoredDay(const std::string& dbFolder, const std::string& date
     }
     auto s = std::make_unique<CHqSeries>();
     s->day = date;
-    const CHqSeries* prev = prevDay ? prevDay->FindByCode(CodeOfFileName(name)) : nullptr;
     MemoryReader in(std::move(bytes));
-    const DayListRead read = ReadDayList(in, *s, prev);
+    const DayListRead read = ReadStoredRecords(in, *s, kMaxDayRecords);
     if (read != DayListRead::kOk) {
       out.problem = date + ": " + name + (read == DayListRead::kRecordsCut ? " 不完整" : " 已损坏");
       return out;

@@ -29,12 +29,12 @@ struct StoredDayRead {
   std::string problem;           // why not: the folder or the file that is missing or cut
 };
 
-// Reads every day file of the day folder (dbFolder + date) into a table of that date, in file name order and then
-// in the catalogue's order of the table (indices first). prevDay (may be none) gives each day list
-// its previous day for continuity. A day without a folder or without a day file, or with a day
-// file that is cut short or unreadable, gives no table and names the fault: a replay of part of
-// a day would fire warnings that the whole day never fired.
-StoredDayRead ReadStoredDay(const std::string& dbFolder, const std::string& date, const CHqData* prevDay);
+// Reads every day file of the day folder (dbFolder + date) into a table of that date, in file
+// name order, with the records as stored: nothing is derived, the replay's merge derives it. A day
+// without a folder or without a day file, or with a day file that is cut short or unreadable,
+// gives no table and names the fault: a replay of part of a day would fire warnings that the
+// whole day never fired.
+StoredDayRead ReadStoredDay(const std::string& dbFolder, const std::string& date);
 
 // A table of the same day lists (code, name, open, previous close, kind) without a record: what
 // the replayed records are merged into.

@@ -83,6 +83,7 @@ OrderOutcome PaperOrderEntry::Enter(const OrderRequest& request) {
     out.book = true;
   } else {
     out.message = kPaperWaitingText;
+    ++open_;
   }
   orders_.push_back(std::move(order));
   return out;
@@ -104,6 +105,7 @@ void PaperOrderEntry::Settle(PaperOrder& order, std::size_t tradeIndex) {
 void PaperOrderEntry::BookFill(PaperOrder& order) {
   const CHqRecord* quote = order.request.warrant->LastRecord();
   order.state = PaperOrder::State::kFilled;
+  --open_;
   order.fillPrice = quote->price;
   order.fillSec = quote->tradeSec;
   order.fillTime = quote->time;
@@ -115,6 +117,7 @@ void PaperOrderEntry::BookFill(PaperOrder& order) {
 bool PaperOrderEntry::ProcessBatch(CHqData& day, const std::vector<CHqSeries*>& warrants) {
   for (const Unsettled& u : unsettled_) Settle(orders_[u.order], u.tradeIndex);
   unsettled_.clear();
+  if (open_ == 0) return false;
   for (PaperOrder& order : orders_) {
     if (order.state != PaperOrder::State::kOpen || order.day != day.dateText) continue;
     // Compared as pointers only: an order's warrant is looked at while its day is replayed.
@@ -136,6 +139,7 @@ int PaperOrderEntry::LapseOpen() {
     order.state = PaperOrder::State::kLapsed;
     ++lapsed;
   }
+  open_ = 0;
   return lapsed;
 }
 

@@ -76,6 +76,7 @@ class PaperOrderEntry : public OrderEntry, public UpdateEngine {
   void ClearOrders() {
     orders_.clear();
     unsettled_.clear();
+    open_ = 0;
   }
 
  private:
@@ -92,6 +93,7 @@ class PaperOrderEntry : public OrderEntry, public UpdateEngine {
     std::size_t tradeIndex = 0;
   };
   std::vector<Unsettled> unsettled_;
+  int open_ = 0;  // orders waiting for a fill
 };
 
 // ---- The paper files ------------------------------------------------------------------------------

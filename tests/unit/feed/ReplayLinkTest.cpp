@@ -261,7 +261,7 @@ TEST(StoredDay, ReadsEveryDayFileOfTheFolderAndListsOnlyDateFolders) {
   test::WriteBytes(dir.File("db\\paper\\tradepts.dat"), "");
   EXPECT_EQ(StoredDates(dir.File("db\\")), (std::vector<std::string>{"2024-03-04", "2024-03-05"}));
 
-  StoredDayRead read = ReadStoredDay(dir.File("db\\"), "2024-03-05", nullptr);
+  StoredDayRead read = ReadStoredDay(dir.File("db\\"), "2024-03-05");
   ASSERT_TRUE(read.day) << read.problem;
   EXPECT_EQ(read.problem, "");
   ASSERT_EQ(read.day->series.size(), 2u);
@@ -284,13 +284,13 @@ TEST(StoredDay, AMissingOrCutDayIsNotReplayedAndNamed) {
                         Case{"the header cut", whole.substr(0, 40), "2024-03-05: sh580001_甲CWB1.hq 已损坏"}}) {
     SCOPED_TRACE(c.what);
     test::WriteBytes(file, c.bytes);
-    const StoredDayRead read = ReadStoredDay(dir.File("db\\"), "2024-03-05", nullptr);
+    const StoredDayRead read = ReadStoredDay(dir.File("db\\"), "2024-03-05");
     EXPECT_FALSE(read.day);
     EXPECT_EQ(read.problem, c.problem);
   }
-  EXPECT_EQ(ReadStoredDay(dir.File("db\\"), "2024-03-06", nullptr).problem, "2024-03-06: 没有该日的行情目录");
+  EXPECT_EQ(ReadStoredDay(dir.File("db\\"), "2024-03-06").problem, "2024-03-06: 没有该日的行情目录");
   ASSERT_TRUE(platform::CreateFolders(platform::NativePath(DayFolder(dir.Path(), "2024-03-07")), nullptr));
-  EXPECT_EQ(ReadStoredDay(dir.File("db\\"), "2024-03-07", nullptr).problem, "2024-03-07: 该日没有行情文件");
+  EXPECT_EQ(ReadStoredDay(dir.File("db\\"), "2024-03-07").problem, "2024-03-07: 该日没有行情文件");
 }
 
 }  // namespace
