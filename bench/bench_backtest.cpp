@@ -11,6 +11,7 @@
 #include "BenchWarnings.h"
 #include "app/Backtest.h"
 #include "feed/DayFile.h"
+#include "feed/ReplayLink.h"
 #include "platform/DateTime.h"
 #include "platform/Platform.h"
 #include "sim/MarketSim.h"
@@ -37,16 +38,13 @@ class StoredMarket {
       return;
     }
     for (const auto& day : market->History()) {
-      for (const auto& s : day->series) {
-        CHqSeries copy;
-        copy.SetCode(s->code);
-        copy.kind = s->kind;
-        copy.name = s->name;
+      // As the client stores a day: each day list with its records in its file.
+      std::unique_ptr<CHqData> stored = EmptyCopyOf(*day);
+      for (std::size_t i = 0; i < day->series.size(); ++i) {
+        CHqSeries& copy = *stored->series[i];
         copy.day = day->dateText;
-        copy.openPrice = s->openPrice;
-        copy.prevClose = s->prevClose;
-        for (const auto& r : s->records) copy.records.push_back(std::make_unique<CHqRecord>(*r));
-        copy.filePath = DayFilePath(DayFolder(folder_, day->dateText), s->code, s->name);
+        for (const auto& r : day->series[i]->records) copy.records.push_back(std::make_unique<CHqRecord>(*r));
+        copy.filePath = DayFilePath(DayFolder(folder_, day->dateText), copy.code, copy.name);
         if (!copy.filePath.empty() && copy.name[0] != 's' && !WriteDayList(copy, true)) error_ = "day file not written";
       }
       days_.push_back(day->dateText);
