@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,14 @@ bool ParseStrategy(const std::string& list, kv::StrategySettings& s) {
   return true;
 }
 
+// The settings readers take a relative path as relative to the program's folder, as the client
+// does: a path given here is the shell's, relative to the working folder.
+std::string Absolute(const std::string& path) {
+  std::error_code ignored;
+  const std::filesystem::path full = std::filesystem::absolute(path, ignored);
+  return full.empty() ? path : full.string();
+}
+
 std::string WithSeparator(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
@@ -136,11 +145,11 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) return Usage(("missing value of " + arg).c_str());
     const std::string value = argv[++i];
     if (arg == "--db") {
-      db = value;
+      db = Absolute(value);
     } else if (arg == "--warnings") {
-      warnings = value;
+      warnings = Absolute(value);
     } else if (arg == "--trade") {
-      trade = value;
+      trade = Absolute(value);
     } else if (arg == "--days") {
       if (!kv::ParseDecimal(value, 1, 100000, count)) return Usage("--days takes a number above 0");
     } else if (arg == "--from" || arg == "--to") {
@@ -149,7 +158,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--strategy") {
       strategy = value;
     } else if (arg == "--out") {
-      out = value;
+      out = Absolute(value);
     } else {
       return Usage(("unknown option " + arg).c_str());
     }

@@ -147,8 +147,8 @@ class Ledger {
   void AddOne(const PaperOrder& o) {
     std::deque<Lot>& lots = lots_[o.code];
     const bool filled = o.state == PaperOrder::State::kFilled;
-    std::string warning = o.condition.empty() ? std::string(kManualWarning) : o.condition;
-    if (o.side == OrderSide::kSell && !lots.empty()) warning = lots.front().warning;
+    // What placed the order: a warning, a strategy rule, or the user.
+    const std::string warning = o.condition.empty() ? std::string(kManualWarning) : o.condition;
 
     BacktestTrade t;
     t.date = o.day;

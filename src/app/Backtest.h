@@ -44,11 +44,13 @@ struct BacktestTrade {
   bool buy = true;
   float price = 0;  // the fill price, or the limit of an order that lapsed
   std::int32_t quantity = 0;
-  std::string warning;  // the warning the order serves (a sell: the one that bought what it sells)
+  std::string warning;  // what placed the order: a warning, a strategy rule's text, the user
   bool filled = false;
   std::int64_t profitMilli = 0;  // of a filled sell
 };
 
+// One warning's figures (or a strategy rule's, or the user's). Orders, fills and lapses are of the
+// orders it placed; sells, wins, profit and drawdown are of the shares it bought, whoever sold them.
 struct WarningRow {
   std::string warning;
   int firings = 0;

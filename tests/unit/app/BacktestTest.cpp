@@ -97,24 +97,28 @@ TEST_F(BacktestTest, FiringsOrdersAndExactProfitPerWarning) {
   EXPECT_EQ(csv,
             "date,time,code,side,price,quantity,warning,filled,profit\r\n"
             "2024-03-04,09:31:00,sh580001,buy,1.060,1000,涨5,yes,\r\n"
-            "2024-03-04,09:32:00,sh580001,sell,1.020,1000,涨5,yes,-40.000\r\n"
+            "2024-03-04,09:32:00,sh580001,sell,1.020,1000,止损自动卖出,yes,-40.000\r\n"
             "2024-03-05,09:31:00,sh580001,buy,1.070,1000,涨5,yes,\r\n"
-            "2024-03-05,09:31:30,sh580001,sell,1.100,1000,涨5,yes,30.000\r\n");
+            "2024-03-05,09:31:30,sh580001,sell,1.100,1000,收益自动卖出,yes,30.000\r\n");
 
-  ASSERT_GE(r.rows.size(), 1u);
-  const WarningRow* up = nullptr;
+  // The warnings in use first, then the strategy's rules as they sold; the profit of a sell goes
+  // to the warning that bought.
+  std::vector<std::string> rows;
   for (const WarningRow& row : r.rows)
-    if (row.warning == "涨5") up = &row;
-  ASSERT_TRUE(up);
-  EXPECT_EQ(up->firings, 2);
-  EXPECT_EQ(up->orders, 4);
-  EXPECT_EQ(up->fills, 4);
-  EXPECT_EQ(up->lapses, 0);
-  EXPECT_EQ(up->sells, 2);
-  EXPECT_EQ(up->wins, 1);
-  EXPECT_DOUBLE_EQ(up->WinRate(), 50.0);
-  EXPECT_EQ(up->profitMilli, -10000);
-  EXPECT_EQ(up->drawdownMilli, 40000);
+    rows.push_back(row.warning + " " + std::to_string(row.orders) + "/" + std::to_string(row.fills) + " " +
+                   MilliYuanText(row.profitMilli));
+  EXPECT_EQ(rows, (std::vector<std::string>{"信号_入！ 0/0 0.000", "信号_出！ 0/0 0.000", "信号_追！ 0/0 0.000",
+                                            "信号_逃！ 0/0 0.000", "涨5 2/2 -10.000", "止损自动卖出 1/1 0.000",
+                                            "收益自动卖出 1/1 0.000"}));
+  const WarningRow& up = r.rows[4];
+  ASSERT_EQ(up.warning, "涨5");
+  EXPECT_EQ(up.firings, 2);
+  EXPECT_EQ(up.lapses, 0);
+  EXPECT_EQ(up.sells, 2);
+  EXPECT_EQ(up.wins, 1);
+  EXPECT_DOUBLE_EQ(up.WinRate(), 50.0);
+  EXPECT_EQ(up.profitMilli, -10000);
+  EXPECT_EQ(up.drawdownMilli, 40000);
   EXPECT_EQ(r.total.profitMilli, -10000);
   ASSERT_EQ(r.equity.size(), 2u);
   EXPECT_EQ(r.equity[0].equityMilli, -40000);
