@@ -101,7 +101,11 @@ std::string DayFilePath(const std::string& dayFolder, const std::string& code, c
   return dayFolder + code + "_" + name;
 }
 
-DayListRead ReadDayList(ByteReader& in, CHqSeries& s, const CHqSeries* prevDay, std::uint32_t maxCount) {
+namespace {
+
+// prevDay is taken only when derive is set.
+DayListRead ReadDayListAs(ByteReader& in, CHqSeries& s, const CHqSeries* prevDay, std::uint32_t maxCount,
+                          bool derive) {
   std::string signature, date, code, name;
   float open = 0, prevClose = 0;
   std::uint32_t count = 0;
@@ -135,9 +139,24 @@ DayListRead ReadDayList(ByteReader& in, CHqSeries& s, const CHqSeries* prevDay, 
     auto r = std::make_unique<CHqRecord>();
     const RecordRead got = ReadRecord(in, day, *r);
     if (got == RecordRead::kFailed) return DayListRead::kRecordsCut;
-    if (got == RecordRead::kOk && sameDay) MergeRecord(s, std::move(r), prevDay);
+    if (got != RecordRead::kOk || !sameDay) continue;
+    if (derive) {
+      MergeRecord(s, std::move(r), prevDay);
+    } else {
+      s.records.push_back(std::move(r));
+    }
   }
   return DayListRead::kOk;
+}
+
+}  // namespace
+
+DayListRead ReadDayList(ByteReader& in, CHqSeries& s, const CHqSeries* prevDay, std::uint32_t maxCount) {
+  return ReadDayListAs(in, s, prevDay, maxCount, true);
+}
+
+DayListRead ReadStoredRecords(ByteReader& in, CHqSeries& s, std::uint32_t maxCount) {
+  return ReadDayListAs(in, s, nullptr, maxCount, false);
 }
 
 bool ReadDayListFile(CHqSeries& s, const std::string& pathNoExt, const CHqSeries* prevDay) {

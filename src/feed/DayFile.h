@@ -58,6 +58,11 @@ enum class DayListRead {
 DayListRead ReadDayList(ByteReader& in, CHqSeries& s, const CHqSeries* prevDay,
                         std::uint32_t maxCount = UINT32_MAX);
 
+// The same without deriving anything: the header and the records as the file holds them, each
+// with its inputs only (price, volume, turnover, levels, time), for a replay that merges them
+// into a day list of its own.
+DayListRead ReadStoredRecords(ByteReader& in, CHqSeries& s, std::uint32_t maxCount = UINT32_MAX);
+
 // Opens pathNoExt + ".hq" and reads it; false when it cannot be opened or its header is cut.
 // On success s's current position is its last record and its file path is pathNoExt.
 bool ReadDayListFile(CHqSeries& s, const std::string& pathNoExt, const CHqSeries* prevDay);

@@ -24,16 +24,6 @@ std::string RateText(float ratio) {
   return Format(percent >= 0 ? "+%.2f%%" : "%.2f%%", percent);
 }
 
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
 struct Sums {
   long long soldShares = 0;
   long long profit = 0;
@@ -54,6 +44,16 @@ Sums SumOf(const std::vector<TradeRecord>& trades) {
 const char* OperationText(TradeOperation op) { return op == TradeOperation::kBuy ? "买入" : "卖出"; }
 
 }  // namespace
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
 
 std::string ClockOfIndex(int index) {
   int second = TradingClock::kMorningOpen + index;

@@ -35,4 +35,8 @@ std::vector<DealRow> DealRows(const std::vector<TradeRecord>& trades);
 // doubled, so a spreadsheet reads every field where it belongs.
 std::string DealsCsv(const std::vector<TradeRecord>& trades);
 
+// One field of such a file: quoted, with quotes doubled, when it holds a comma, a quote or a line
+// break.
+std::string CsvField(const std::string& text);
+
 }  // namespace kv
