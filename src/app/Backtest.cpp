@@ -42,9 +42,9 @@ class FiringLog : public UpdateEngine {
  public:
   FiringLog(const WarnEngine& warnings, std::vector<BacktestFiring>& out) : warnings_(warnings), out_(out) {}
   bool ProcessBatch(CHqData& day, const std::vector<CHqSeries*>&) override {
-    for (const FiredWarning& f : warnings_.LastFired()) {
+    for (const WarningFiring& f : warnings_.Firings()) {
       const CHqRecord* r = f.warrant ? f.warrant->LastRecord() : nullptr;
-      if (r) out_.push_back({day.dateText, r->time, f.warrant->code, f.warning.name, r->price});
+      if (r) out_.push_back({day.dateText, r->time, f.warrant->code, f.name, r->price});
     }
     return false;
   }

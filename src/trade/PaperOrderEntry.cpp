@@ -1,6 +1,7 @@
 #include "trade/PaperOrderEntry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "base/Number.h"
@@ -15,7 +16,6 @@ namespace kv {
 
 namespace {
 
-constexpr int kLot = 100;
 
 bool AllDigits(const std::string& s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -35,8 +35,9 @@ OrderOutcome PaperOrderEntry::Enter(const OrderRequest& request) {
   out.result = OrderResult::kFailed;
   const CHqSeries* warrant = request.warrant;
   const std::string& quantity = request.quantityText;
-  if (!warrant || SixDigitCode(warrant->code).empty() || !IsPriceText(request.priceText) || !AllDigits(quantity) ||
-      quantity.size() > 9 || DecimalPrefix(quantity) < kLot) {
+  if (!warrant || SixDigitsOf(warrant->code).empty() || !std::isfinite(request.price) ||
+      PriceMilli(request.price) <= 0 || !AllDigits(quantity) ||
+      quantity.size() > 9 || DecimalPrefix(quantity) < kLotShares) {
     out.failure = OrderFailure::kInvalidOrder;
     out.message = kPaperInvalidText;
     return out;
@@ -69,7 +70,7 @@ OrderOutcome PaperOrderEntry::Enter(const OrderRequest& request) {
   order.day = warrant->day;
   order.side = request.side;
   order.automatic = request.automatic;
-  order.limitMilli = PriceMilli(static_cast<float>(RealPrefix(request.priceText)));
+  order.limitMilli = PriceMilli(request.price);
   order.quantity = DecimalPrefix(quantity);
   order.placedTime = quote->time;
   out.result = OrderResult::kDone;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,7 @@ class PaperEntryTest : public ::testing::Test {
     OrderRequest r;
     r.side = side;
     r.warrant = &w_;
-    r.priceText = price;
+    r.price = static_cast<float>(std::atof(price));
     r.quantityText = quantity;
     const OrderOutcome out = EnterOrder(paper_, book_, r);
     paper_.ProcessBatch(*day_, {&w_});
