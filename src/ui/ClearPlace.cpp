@@ -6,9 +6,9 @@ namespace kv {
 
 namespace {
 
-long long CoveredArea(const UiRect& r, const std::vector<UiRect>& covers) {
+long long CoveredArea(const Rect& r, const std::vector<Rect>& covers) {
   long long sum = 0;
-  for (const UiRect& c : covers) sum += OverlapArea(r, c);
+  for (const Rect& c : covers) sum += OverlapArea(r, c);
   return sum;
 }
 
@@ -17,28 +17,28 @@ int Held(int start, int length, int low, int high) { return std::max(low, std::m
 
 }  // namespace
 
-long long OverlapArea(const UiRect& a, const UiRect& b) {
+long long OverlapArea(const Rect& a, const Rect& b) {
   const long long w = std::min(a.right, b.right) - std::max(a.left, b.left);
   const long long h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
   return w > 0 && h > 0 ? w * h : 0;
 }
 
-UiRect PlaceClearOf(const UiRect& wanted, const UiRect& area, const std::vector<UiRect>& covers) {
+Rect PlaceClearOf(const Rect& wanted, const Rect& area, const std::vector<Rect>& covers) {
   if (CoveredArea(wanted, covers) == 0) return wanted;
   const int w = wanted.Width();
   const int h = wanted.Height();
   std::vector<int> xs{wanted.left, area.left, area.right - w};
   std::vector<int> ys{wanted.top, area.top, area.bottom - h};
-  for (const UiRect& c : covers) {
+  for (const Rect& c : covers) {
     xs.insert(xs.end(), {c.right, c.left - w});
     ys.insert(ys.end(), {c.bottom, c.top - h});
   }
-  UiRect best{};
+  Rect best{};
   long long bestCovered = -1;
   long long bestDistance = 0;
   for (int x : xs) {
     for (int y : ys) {
-      const UiRect place = wanted.MovedTo(Held(x, w, area.left, area.right), Held(y, h, area.top, area.bottom));
+      const Rect place = wanted.MovedTo(Held(x, w, area.left, area.right), Held(y, h, area.top, area.bottom));
       const long long covered = CoveredArea(place, covers);
       const long long dx = place.left - wanted.left;
       const long long dy = place.top - wanted.top;

@@ -10,7 +10,7 @@
 namespace kv {
 
 // The pixels two rectangles share (0 when they do not meet).
-long long OverlapArea(const UiRect& a, const UiRect& b);
+long long OverlapArea(const Rect& a, const Rect& b);
 
 // The place for a dialog that wants `wanted`, inside the work area `area`, below the windows
 // `covers`:
@@ -20,6 +20,6 @@ long long OverlapArea(const UiRect& a, const UiRect& b);
 //   any clear place exists, one of those is clear: slid left and then up, a clear place stops
 //   against a cover's right or bottom side or the area's edge. A dialog larger than the area keeps
 //   its top left corner in the area.
-UiRect PlaceClearOf(const UiRect& wanted, const UiRect& area, const std::vector<UiRect>& covers);
+Rect PlaceClearOf(const Rect& wanted, const Rect& area, const std::vector<Rect>& covers);
 
 }  // namespace kv

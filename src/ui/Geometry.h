@@ -6,9 +6,6 @@
 
 namespace kv {
 
-// The main window's code still names the rectangle by its earlier name.
-using UiRect = Rect;
-
 struct UiSize {
   int cx = 0;
   int cy = 0;

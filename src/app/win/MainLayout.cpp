@@ -124,15 +124,15 @@ void CMainDlg::LayOut() {
     ShowWindow(panel, SW_HIDE);
     ShowWindow(sales, SW_HIDE);
   } else {
-    const UiRect& p = layout.panel;
-    const UiRect& s = layout.timeSales;
+    const Rect& p = layout.panel;
+    const Rect& s = layout.timeSales;
     MoveWindow(panel, p.left, p.top, p.Width(), p.Height(), TRUE);
     MoveWindow(sales, s.left, s.top, s.Width(), s.Height(), TRUE);
     ShowWindow(panel, SW_SHOWNA);
     ShowWindow(sales, SW_SHOWNA);
   }
   if (chart_ && chart_->Hwnd()) {
-    const UiRect& c = layout.chart;
+    const Rect& c = layout.chart;
     MoveWindow(chart_->Hwnd(), c.left, c.top, c.Width(), c.Height(), TRUE);
   }
   InvalidateRect(Hwnd(), nullptr, TRUE);

@@ -26,7 +26,7 @@ bool IsSizingBorder(int hitTest) { return hitTest >= HTLEFT && hitTest <= HTBORD
 struct CoverSearch {
   HWND dialog = nullptr;
   std::vector<HWND> owners;
-  std::vector<UiRect> covers;
+  std::vector<Rect> covers;
 };
 
 BOOL CALLBACK CollectCover(HWND hwnd, LPARAM lParam) {
@@ -146,8 +146,8 @@ void CSkinDialog::KeepClearOfTopmost() {
   monitor.cbSize = sizeof monitor;
   if (!GetMonitorInfoA(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &monitor)) return;
   const RECT& work = monitor.rcWork;
-  const UiRect now = WindowPlace();
-  const UiRect place = PlaceClearOf(now, {work.left, work.top, work.right, work.bottom}, search.covers);
+  const Rect now = WindowPlace();
+  const Rect place = PlaceClearOf(now, {work.left, work.top, work.right, work.bottom}, search.covers);
   if (place != now) MoveTo(place);
 }
 

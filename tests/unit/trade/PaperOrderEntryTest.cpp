@@ -136,7 +136,7 @@ TEST_F(PaperEntryTest, RefusesWhatCannotBeAnOrder) {
     const char* message;
   };
   for (const Case& c : {Case{OrderSide::kSell, "1.000", "1000", kPaperNoPositionText},
-                        Case{OrderSide::kBuy, "1,0", "1000", kPaperInvalidText},
+                        Case{OrderSide::kBuy, "0", "1000", kPaperInvalidText},
                         Case{OrderSide::kBuy, "1.000", "1000x", kPaperInvalidText}}) {
     SCOPED_TRACE(c.message);
     const OrderOutcome out = Order(c.side, c.price, c.quantity);

@@ -9,25 +9,25 @@
 namespace kv {
 namespace {
 
-UiRect Box(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
+Rect Box(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
 
-std::string Text(const UiRect& r) {
+std::string Text(const Rect& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.Width()) + "x" +
          std::to_string(r.Height());
 }
 
-const UiRect kArea = Box(0, 0, 1280, 1000);
+const Rect kArea = Box(0, 0, 1280, 1000);
 // The quote list window where it opens before its form says otherwise, and the trade settings
 // dialog centred on a main window that fills the area.
-const UiRect kQuoteList = Box(0, 0, 570, 420);
-const UiRect kCentred = Box(430, 335, 420, 330);
+const Rect kQuoteList = Box(0, 0, 570, 420);
+const Rect kCentred = Box(430, 335, 420, 330);
 
 TEST(ClearPlace, MovesADialogOutFromUnderTheWindowsAboveIt) {
   const struct {
     const char* name;
-    UiRect wanted;
-    std::vector<UiRect> covers;
-    UiRect expected;
+    Rect wanted;
+    std::vector<Rect> covers;
+    Rect expected;
   } cases[] = {
       {"nothing above it: stays", kCentred, {}, kCentred},
       {"the list elsewhere: stays", Box(700, 500, 420, 330), {kQuoteList}, Box(700, 500, 420, 330)},
@@ -54,13 +54,13 @@ TEST(ClearPlace, MovesADialogOutFromUnderTheWindowsAboveIt) {
 // never leaves the area.
 TEST(ClearPlace, FindsAClearPlaceWheneverOneExists) {
   test::Lcg lcg(20261213);
-  const UiRect area = Box(0, 0, 48, 36);
+  const Rect area = Box(0, 0, 48, 36);
   int clearFound = 0;
   for (int round = 0; round < 400; ++round) {
     const int w = lcg.Next(4, 20);
     const int h = lcg.Next(4, 16);
-    const UiRect wanted = Box(lcg.Next(0, area.right - w), lcg.Next(0, area.bottom - h), w, h);
-    std::vector<UiRect> covers;
+    const Rect wanted = Box(lcg.Next(0, area.right - w), lcg.Next(0, area.bottom - h), w, h);
+    std::vector<Rect> covers;
     for (int n = lcg.Next(1, 4); n > 0; --n) {
       const int cw = lcg.Next(3, 30);
       const int ch = lcg.Next(3, 24);
@@ -70,17 +70,17 @@ TEST(ClearPlace, FindsAClearPlaceWheneverOneExists) {
     for (int x = area.left; x + w <= area.right; ++x) {
       for (int y = area.top; y + h <= area.bottom; ++y) {
         long long covered = 0;
-        for (const UiRect& c : covers) covered += OverlapArea(Box(x, y, w, h), c);
+        for (const Rect& c : covers) covered += OverlapArea(Box(x, y, w, h), c);
         if (least < 0 || covered < least) least = covered;
       }
     }
-    const UiRect got = PlaceClearOf(wanted, area, covers);
+    const Rect got = PlaceClearOf(wanted, area, covers);
     SCOPED_TRACE("round " + std::to_string(round) + ": wanted " + Text(wanted) + ", got " + Text(got));
     EXPECT_EQ(got.Width(), w);
     EXPECT_EQ(got.Height(), h);
     EXPECT_TRUE(got.left >= area.left && got.top >= area.top && got.right <= area.right && got.bottom <= area.bottom);
     long long covered = 0;
-    for (const UiRect& c : covers) covered += OverlapArea(got, c);
+    for (const Rect& c : covers) covered += OverlapArea(got, c);
     if (least == 0) {
       EXPECT_EQ(covered, 0);
       ++clearFound;
