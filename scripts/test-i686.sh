@@ -76,9 +76,10 @@ boot_guest() {
   return "$(cat "$xchg/job.rc")"
 }
 
-make_guest() {
-  local key=$1 t0 t1 t2 t3 tree=$guest/root kver
-  say "making the guest (key $key)"
+# The root disk (disk-base.img), kernel and initramfs, unpacked and put together on this host.
+make_image() {
+  local key=$1 t0 t1 t2 tree=$guest/root kver
+  say "making the guest's disk (key $key)"
   rm -rf "$guest"
   mkdir -p "$guest"
   t0=$(now)
@@ -87,7 +88,6 @@ make_guest() {
   mmdebstrap --quiet --mode=root --variant=extract --arch=i386 --include="$(packages)" \
     bookworm "$tree" http://deb.debian.org/debian
   t1=$(now)
-
   ln -sf bash "$tree/bin/sh"
   # Commands that update-alternatives would have linked.
   local cmd target
@@ -131,51 +131,58 @@ make_guest() {
   done
   (cd "$initrd" && find . | cpio -o -H newc --quiet | gzip -1) >"$guest/initrd.img"
 
-  mke2fs -q -t ext4 -d "$tree" -L kvroot "$guest/disk.img" 4G
+  mke2fs -q -t ext4 -d "$tree" -L kvroot "$guest/disk-base.img" 4G
   rm -rf "$tree" "$initrd"
   t2=$(now)
+  printf 'key=%s\nunpack_s=%s\nimage_s=%s\n' "$key" $((t1 - t0)) $((t2 - t1)) >"$guest/image"
+}
 
-  # First start: the locale Wine runs the client in, and the Wine prefix, made by the guest's own
-  # 32-bit Wine and kept on its disk (later runs start from it under -snapshot).
-  local xchg=$guest/prepare
+# The guest's first start, on a copy of the base disk: the locale Wine runs the client in, and the
+# Wine prefix, made by the guest's own 32-bit Wine and kept on its disk (later runs start from it
+# under -snapshot).
+prepare_guest() {
+  local key=$1 t0 t1 xchg=$guest/prepare
+  rm -rf "$xchg" "$guest/made"
   mkdir -p "$xchg"
+  cp --sparse=always "$guest/disk-base.img" "$guest/disk.img"
   source "$root/scripts/wine-env.sh"
   kv_prefix_registry "$xchg/prefix.reg" N
   cat >"$xchg/job.sh" <<'JOB'
-set -eu
+set -eux
 up() { cut -d' ' -f1 /proc/uptime; }
 echo "boot $(up)"
 localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 localedef -i zh_CN -f GBK zh_CN.GBK
-fc-cache -s >/dev/null 2>&1 || true
 export WINEPREFIX=/root/wineprefix-win32 WINEARCH=win32 WINEDEBUG=-all \
   WINESERVER=/usr/lib/wine/wineserver32 WINEDLLOVERRIDES=mscoree,mshtml= LC_ALL=zh_CN.UTF-8
 start=$(up)
-/usr/lib/wine/wine wineboot -i
-(cd /xchg && /usr/lib/wine/wine regedit /S prefix.reg)
+/usr/lib/wine/wine wineboot -i || echo "wineboot: exit $?"
 /usr/lib/wine/wineserver32 -w
 echo "wineboot $start $(up)"
 test -f "$WINEPREFIX/system.reg"
+(cd /xchg && /usr/lib/wine/wine regedit /S prefix.reg) || echo "regedit: exit $?"
+/usr/lib/wine/wineserver32 -w
+echo "first-program $(up)"
 JOB
   say "first start of the guest: locale and Wine prefix"
+  t0=$(now)
   boot_guest "$xchg" 3600 || { cat "$xchg/job.log" >&2; die "the guest's first start failed"; }
-  t3=$(now)
-  local wb
-  wb=$(awk '/^wineboot/ { printf "%.0f", $3 - $2 }' "$xchg/job.log")
+  t1=$(now)
   {
-    echo "key=$key"
-    echo "unpack_s=$((t1 - t0))"
-    echo "image_s=$((t2 - t1))"
-    echo "first_start_s=$((t3 - t2))"
+    cat "$guest/image"
+    echo "first_start_s=$((t1 - t0))"
     echo "boot_s=$(awk '/^boot/ { printf "%.0f", $2 }' "$xchg/job.log")"
-    echo "wine_prefix_s=$wb"
+    echo "wine_prefix_s=$(awk '/^wineboot/ { printf "%.0f", $3 - $2 }' "$xchg/job.log")"
   } >"$guest/made"
   say "guest made: $(tr '\n' ' ' <"$guest/made")"
 }
 
 key=$(guest_key)
+if [ ! -f "$guest/image" ] || ! grep -qx "key=$key" "$guest/image"; then
+  make_image "$key"
+fi
 if [ ! -f "$guest/made" ] || ! grep -qx "key=$key" "$guest/made"; then
-  make_guest "$key"
+  prepare_guest "$key"
 fi
 [ "${1:-}" != guest ] || exit 0
 build_programs
