@@ -155,12 +155,17 @@ localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 localedef -i zh_CN -f GBK zh_CN.GBK
 export WINEPREFIX=/root/wineprefix-win32 WINEARCH=win32 WINEDEBUG=-all \
   WINESERVER=/usr/lib/wine/wineserver32 WINEDLLOVERRIDES=mscoree,mshtml= LC_ALL=zh_CN.UTF-8
+rm -rf "$WINEPREFIX"
 start=$(up)
-/usr/lib/wine/wine wineboot -i || echo "wineboot: exit $?"
+# wineboot may return before the programs it started have finished filling the prefix (and its
+# exit code is no verdict): the server's end is awaited, then the prefix itself is checked.
+/usr/lib/wine/wine wineboot -i || echo "wineboot returned $?"
 /usr/lib/wine/wineserver32 -w
 echo "wineboot $start $(up)"
 test -f "$WINEPREFIX/system.reg"
-(cd /xchg && /usr/lib/wine/wine regedit /S prefix.reg) || echo "regedit: exit $?"
+empty=$(find "$WINEPREFIX/drive_c/windows/system32" -maxdepth 1 -name '*.dll' -size 0 | wc -l)
+[ "$empty" -eq 0 ] || { echo "the prefix has $empty empty DLLs"; exit 1; }
+(cd /xchg && /usr/lib/wine/wine regedit /S prefix.reg)
 /usr/lib/wine/wineserver32 -w
 echo "first-program $(up)"
 JOB
@@ -171,8 +176,8 @@ JOB
   {
     cat "$guest/image"
     echo "first_start_s=$((t1 - t0))"
-    echo "boot_s=$(awk '/^boot/ { printf "%.0f", $2 }' "$xchg/job.log")"
-    echo "wine_prefix_s=$(awk '/^wineboot/ { printf "%.0f", $3 - $2 }' "$xchg/job.log")"
+    echo "boot_s=$(awk '/^boot [0-9]/ { printf "%.0f", $2 }' "$xchg/job.log")"
+    echo "wine_prefix_s=$(awk '/^wineboot [0-9]/ { printf "%.0f", $3 - $2 }' "$xchg/job.log")"
   } >"$guest/made"
   say "guest made: $(tr '\n' ' ' <"$guest/made")"
 }
@@ -197,7 +202,9 @@ set -u
 up() { cut -d' ' -f1 /proc/uptime; }
 echo "boot \$(up)"
 mkdir -p '$root'
-/bin/busybox mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144 src '$root' || exit 90
+# cache=loose: Wine reads the sections of a program in one read each, and an uncached 9p read
+# stops at the message size, which left the rest of a large program's code zero.
+/bin/busybox mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144,cache=loose src '$root' || exit 90
 export KV_WINEPREFIX=/root/wineprefix-win32 WINESERVER=/usr/lib/wine/wineserver32
 rc=0
 cd '$root/build/win32'
