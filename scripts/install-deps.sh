@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages whatever the build and the tests need and is missing.
-# Safe to run again: it only installs what dpkg does not already report as installed.
+# Safe to run again: it only installs what dpkg does not already report as installed. With the
+# argument `guest` it adds what scripts/test-i686.sh needs.
 set -euo pipefail
 
 need=(
@@ -15,6 +16,11 @@ need=(
   dante-server
   python3 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64  # the release: its zip, stripped programs
 )
+# scripts/test-i686.sh: the 32-bit guest (qemu, unpacked from Debian's i386 packages) and the i386
+# station it runs, cross-compiled.
+if [ "${1:-}" = guest ]; then
+  need+=(qemu-system-x86 mmdebstrap kmod e2fsprogs cpio gzip g++-i686-linux-gnu libsodium-dev:i386)
+fi
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
