@@ -61,7 +61,7 @@ class ChartBenchMarket {
     ChartSource s;
     s.store = &store;
     s.warrantCode = kBenchWarrant;
-    s.buyPoint = ChartBuyPoint{2, 9000, 1.2f, 2000};
+    s.buyPoint = BuyPoint{BuyPointState::kFilled, 1.2f, 2000, 9000};
     return s;
   }
 

@@ -111,20 +111,25 @@ void MainTrading::BoardClick(const BoardPick& pick, const std::string& current) 
   ProposeAt(current, pick.price, BoardPickBuys(pick.side, view_.PanelPosts()));
 }
 
-BuyPoint MainTrading::BuyPointOf(const CHqSeries& warrant) const {
-  BuyPoint point;
-  const Position* p = book_.FindPosition(warrant.code);
-  if (!p || !p->Open()) return point;
-  point.state = p->state == PositionState::kHeld ? BuyPointState::kFilled : BuyPointState::kOrdered;
-  point.price = p->buyPrice;
-  point.quantity = p->quantity;
-  return point;
+namespace {
+
+// An open position as its buy point; a closed one has none.
+BuyPoint PointOf(const Position* p) {
+  if (!p || !p->Open()) return BuyPoint{};
+  return BuyPoint{p->state == PositionState::kHeld ? BuyPointState::kFilled : BuyPointState::kOrdered, p->buyPrice,
+                  p->quantity, p->buyTime};
 }
 
-std::optional<ChartBuyPoint> MainTrading::ChartBuyPointOf(const std::string& code, const std::string& day) const {
+}  // namespace
+
+BuyPoint MainTrading::BuyPointOf(const CHqSeries& warrant) const { return PointOf(book_.FindPosition(warrant.code)); }
+
+// The chart marks a buy on the day it was made only; the quote list shows the position on any day.
+std::optional<BuyPoint> MainTrading::ChartBuyPointOf(const std::string& code, const std::string& day) const {
   const Position* p = book_.FindPosition(code);
-  if (!p || !p->Open() || (!p->buyDate.empty() && p->buyDate != day)) return std::nullopt;
-  return ChartBuyPoint{p->state == PositionState::kOrdered ? 1 : 2, p->buyTime, p->buyPrice, p->quantity};
+  const BuyPoint point = PointOf(p);
+  if (point.state == BuyPointState::kNone || (!p->buyDate.empty() && p->buyDate != day)) return std::nullopt;
+  return point;
 }
 
 std::string MainTrading::LoadFiles() {

@@ -90,7 +90,7 @@ class MainTrading : public TradeDesk, public AutoTradeHost, public BuyPointSourc
   BuyPoint BuyPointOf(const CHqSeries& warrant) const override;
   // The chart's mark of a position: none for a position bought on another day, which has no place
   // on this day's time axis.
-  std::optional<ChartBuyPoint> ChartBuyPointOf(const std::string& code, const std::string& day) const;
+  std::optional<BuyPoint> ChartBuyPointOf(const std::string& code, const std::string& day) const;
 
   // ---- Files -----------------------------------------------------------------------------------
 

@@ -35,13 +35,13 @@ void ChartModel::DrawExtremes() {
 }
 
 void ChartModel::DrawBuyPoint() {
-  if (!buyPoint_ || buyPoint_->kind == 0 || days_.empty() || buyPoint_->second > extent_) return;
+  if (!buyPoint_ || buyPoint_->state == BuyPointState::kNone || days_.empty() || buyPoint_->second > extent_) return;
   const int i = SlotOf(0, buyPoint_->second);
   if (i < 0 || i >= inViewSlots_) return;
   const int x = slots_[static_cast<std::size_t>(i)].x;
   const int y = PriceY(buyPoint_->price);
   const Rect circle = {x - 7, y - 7, x + 8, y + 8};
-  picture_.Ellipse(circle, buyPoint_->kind == 1 ? kChartWhite : kChartYellow, 2, kNoColour);
+  picture_.Ellipse(circle, buyPoint_->state == BuyPointState::kOrdered ? kChartWhite : kChartYellow, 2, kNoColour);
   hot_.buyPoint = Grown(circle, 6);
 }
 

@@ -263,7 +263,7 @@ TargetAt ChartTargetAt(const ChartModel& model, ChartPoint p) {
   return {};
 }
 
-std::optional<ReadOut> TargetHints(const TargetAt& t, const std::optional<ChartBuyPoint>& buyPoint, double lastPrice) {
+std::optional<ReadOut> TargetHints(const TargetAt& t, const std::optional<BuyPoint>& buyPoint, double lastPrice) {
   switch (t.target) {
     case ChartTarget::kNone:
       return std::nullopt;
@@ -279,9 +279,9 @@ std::optional<ReadOut> TargetHints(const TargetAt& t, const std::optional<ChartB
       if (!buyPoint) return std::nullopt;
       char lots[32], profit[48];
       std::snprintf(lots, sizeof lots, "成交:%d手", buyPoint->quantity / 100);
-      const double yuan = buyPoint->kind == 2 ? (lastPrice - buyPoint->price) * buyPoint->quantity : 0.0;
+      const double yuan = buyPoint->state == BuyPointState::kFilled ? (lastPrice - buyPoint->price) * buyPoint->quantity : 0.0;
       std::snprintf(profit, sizeof profit, "盈亏:%.0f元", yuan);
-      return HintReadOut(buyPoint->kind == 1 ? "状态:已委托" : "状态:已成交", lots, profit);
+      return HintReadOut(buyPoint->state == BuyPointState::kOrdered ? "状态:已委托" : "状态:已成交", lots, profit);
     }
   }
   return std::nullopt;

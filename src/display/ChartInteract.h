@@ -118,7 +118,7 @@ struct TargetAt {
 };
 TargetAt ChartTargetAt(const ChartModel& model, ChartPoint p);
 // The hint texts of a legend, border or buy point target (none for kNone).
-std::optional<ReadOut> TargetHints(const TargetAt& t, const std::optional<ChartBuyPoint>& buyPoint, double lastPrice);
+std::optional<ReadOut> TargetHints(const TargetAt& t, const std::optional<BuyPoint>& buyPoint, double lastPrice);
 
 // The main legend box or pane 4 check box flips; the last market line that is on stays on. The
 // index of the main window's check box that follows is the caller's.
@@ -136,7 +136,7 @@ struct ChartMouse {
   HoveredLine hovered;          // the line under the mouse at the last move
   int lineCount = 0;            // the warrant's lines
   bool crosshair = false;       // browse mode
-  std::optional<ChartBuyPoint> buyPoint;
+  std::optional<BuyPoint> buyPoint;
 };
 
 enum class MoveAction {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "display/BuyPoint.h"
 #include "analysis/IndicatorParams.h"
 #include "display/ChartPicture.h"
 #include "market/HqData.h"
@@ -210,21 +211,13 @@ std::optional<ChartCandle> CandleOf(const CHqSeries& list, int from, int to);
 
 // ---- The model ----------------------------------------------------------------------------------
 
-// A warrant's buy point as trading keeps it: kind 1 ordered, 2 filled.
-struct ChartBuyPoint {
-  int kind = 0;
-  int second = 0;
-  float price = 0;
-  int quantity = 0;
-};
-
 // What a build reads.
 struct ChartSource {
   const MarketStore* store = nullptr;
   const CHqData* day = nullptr;  // the newest day of the axis; none: the day on show, else the newest
   std::string warrantCode;       // empty: no warrant selected
   const IndicatorParams* params = nullptr;  // none: the process-wide set
-  std::optional<ChartBuyPoint> buyPoint;
+  std::optional<BuyPoint> buyPoint;
   const WarnDefList* warnings = nullptr;  // whose system warnings' chart marks pick the signals drawn
 };
 
@@ -335,7 +328,7 @@ class ChartModel {
   const MarketStore* store_ = nullptr;
   const IndicatorParams* params_ = nullptr;
   ChartOptions o_;
-  std::optional<ChartBuyPoint> buyPoint_;
+  std::optional<BuyPoint> buyPoint_;
   const WarnDefList* warnings_ = nullptr;
   std::size_t newestIndex_ = 0;  // of days_[0] in the store
   std::string warrantCode_;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "display/BuyPoint.h"
 #include "market/HqData.h"
 
 namespace kv {
@@ -43,21 +44,6 @@ std::string PercentText(double value, int decimals);
 Colour PercentColour(const std::string& percentText);
 // Yuan: "%.0f" below 100000, "%.0f万" below 100000000, "%.2f亿" from there on.
 std::string YuanText(double yuan);
-
-// Where a warrant's buy point stands. The values are those of the recorded position that trading
-// keeps for the warrant.
-enum class BuyPointState : std::uint8_t {
-  kNone = 0,     // no buy point
-  kOrdered = 1,  // a buy was entered, and no quote at or below its price has been seen yet
-  kFilled = 2,   // the buy went through: the position is held
-};
-
-// A warrant's buy point (its recorded position).
-struct BuyPoint {
-  BuyPointState state = BuyPointState::kNone;
-  float price = 0;            // buy price, yuan
-  std::int32_t quantity = 0;  // shares
-};
 
 // Where the list reads buy points; with no source set, no warrant has one.
 class BuyPointSource {

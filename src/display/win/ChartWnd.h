@@ -85,7 +85,7 @@ class CChartWnd {
   // the window. None draws every signal.
   void SetWarnings(const WarnDefList* warnings) { warnings_ = warnings; }
   // The buy point of a warrant (by code) on the day of that date, if it has one there.
-  std::function<std::optional<ChartBuyPoint>(const std::string& code, const std::string& day)> buyPointOf;
+  std::function<std::optional<BuyPoint>(const std::string& code, const std::string& day)> buyPointOf;
 
   // A legend was clicked and options changed: the main window's control for it follows.
   std::function<void(ChartTarget target, int index)> onLegend;
@@ -150,7 +150,7 @@ class CChartWnd {
   ChartPicture linePicture_;
   std::unique_ptr<gdi::MemoryBitmap> picture_;
   const WarnDefList* warnings_ = nullptr;
-  std::optional<ChartBuyPoint> buyPoint_;
+  std::optional<BuyPoint> buyPoint_;
   CReadOutWnd readOut_;
   LineEditor editor_;
   std::vector<LineHit> hits_;

@@ -237,11 +237,11 @@ TEST_F(MainSidesTest, TheChartMarksOnlyAPositionOfItsDay) {
   Position& p = trading_.Book().PositionOf(a_->code);
   p.Buy(1.0f, 1000, 1800, kToday, true);
   ASSERT_TRUE(trading_.ChartBuyPointOf(a_->code, kToday).has_value());
-  EXPECT_EQ(trading_.ChartBuyPointOf(a_->code, kToday)->kind, 1) << "ordered";
+  EXPECT_EQ(trading_.ChartBuyPointOf(a_->code, kToday)->state, BuyPointState::kOrdered) << "ordered";
   EXPECT_EQ(trading_.BuyPointOf(*a_).state, BuyPointState::kOrdered);
   EXPECT_FALSE(trading_.ChartBuyPointOf(a_->code, "2024-03-04").has_value());
   p.ConfirmFill(0.99f, 1810, kToday);
-  EXPECT_EQ(trading_.ChartBuyPointOf(a_->code, kToday)->kind, 2) << "held";
+  EXPECT_EQ(trading_.ChartBuyPointOf(a_->code, kToday)->state, BuyPointState::kFilled) << "held";
   EXPECT_EQ(trading_.BuyPointOf(*a_).state, BuyPointState::kFilled);
   EXPECT_FALSE(trading_.ChartBuyPointOf(b_->code, kToday).has_value());
 }

@@ -96,7 +96,7 @@ TEST(ChartGolden, EveryModeDrawsItsPicture) {
   ChartSource source;
   source.store = &m.store;
   source.warrantCode = test::kChartWarrant;
-  source.buyPoint = ChartBuyPoint{1, 4500, 1.2f, 2000};
+  source.buyPoint = BuyPoint{BuyPointState::kOrdered, 1.2f, 2000, 4500};
   IndicatorParams params;
   source.params = &params;
   const bool regenerate = std::getenv("KV_REGENERATE_GOLDEN") != nullptr;

@@ -228,11 +228,11 @@ TEST(ReadOutHints, ColoursFollowTheirWords) {
   const ReadOut plain = HintReadOut("鼠标点击此处", "显示 / 隐藏 对", "应MA分时线");
   for (const ReadOutLine& l : plain) EXPECT_EQ(l.leftColour, kChartWhite);
 
-  ChartBuyPoint filled{2, 300, 1.0f, 2000};
+  BuyPoint filled{BuyPointState::kFilled, 1.0f, 2000, 300};
   const ReadOut r = *TargetHints({ChartTarget::kBuyPoint, 0}, filled, 1.05);
   EXPECT_EQ(r[1].left, "成交:20手");
   EXPECT_EQ(r[2].left, "盈亏:100元");
-  filled.kind = 1;
+  filled.state = BuyPointState::kOrdered;
   EXPECT_EQ((*TargetHints({ChartTarget::kBuyPoint, 0}, filled, 1.05))[2].left, "盈亏:0元");
 }
 
@@ -298,7 +298,7 @@ class ChartMouseRoute : public ChartInteractTest {
     return m;
   }
 
-  const ChartBuyPoint buyPoint{2, 3000, 1.25f, 1000};
+  const BuyPoint buyPoint{BuyPointState::kFilled, 1.25f, 1000, 3000};
   ChartPoint legend, check, radio, border, buy, plot, outside;
   ChartMouse idle;
 };

@@ -728,7 +728,7 @@ TEST(ChartPicture, BuyPointAndCurrentRecordMarker) {
   ChartMarket m;
   test::TwoDays(m);
   ChartSource source = SourceOf(m.store);
-  source.buyPoint = ChartBuyPoint{2, 3000, 1.25f, 1000};
+  source.buyPoint = BuyPoint{BuyPointState::kFilled, 1.25f, 1000, 3000};
   ChartModel model;
   ChartOptions o = Options(kModeOneDay);
   o.crosshair = true;

@@ -251,10 +251,10 @@ TEST_F(ChartMouseTest, DrawnLinesAreKeptInTheCatalogueAndARightClickDeletesOne) 
 
 TEST_F(ChartMouseTest, TheSelectedWarrantsBuyPointIsAskedForAndGetsItsHotSpot) {
   std::string askedCode, askedDay;
-  chart_->buyPointOf = [&](const std::string& code, const std::string& day) -> std::optional<ChartBuyPoint> {
+  chart_->buyPointOf = [&](const std::string& code, const std::string& day) -> std::optional<BuyPoint> {
     askedCode = code;
     askedDay = day;
-    return ChartBuyPoint{2, 600, 1.2f, 1000};
+    return BuyPoint{BuyPointState::kFilled, 1.2f, 1000, 600};
   };
   chart_->Redraw();
   EXPECT_EQ(askedCode, test::kChartWarrant);

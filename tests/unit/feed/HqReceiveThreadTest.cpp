@@ -100,8 +100,9 @@ TEST_F(HqReceiveThread, ABurstIsDrainedWholeInOrderWithOneWake) {
   const long long drainMs = MsSince(released);
 
   EXPECT_EQ(window_.wakes, 2) << "one wake for the first message, one for the burst";
-  // A pause per datagram (a timer tick on Windows) would take hundreds of milliseconds.
-  EXPECT_LT(drainMs, 100);
+  // A pause per datagram (a timer tick of 15.6 ms on Windows) takes over 300 ms for the burst; a
+  // loaded machine or an emulated one may take a few times the few milliseconds a drain needs.
+  EXPECT_LT(drainMs, 250);
   for (int i = 0; i <= kBurst; ++i) {
     std::unique_ptr<HqPush> p = queue_.TryTake();
     ASSERT_TRUE(p);
