@@ -43,7 +43,8 @@ mkdir "$app/ini"
 kvex_pid=
 station_pid=
 trap stop_started EXIT
-start_station "$account" "$password"
+# The market is open whatever the hour the test runs at: live rows come within seconds.
+start_station "$account" "$password" --speed 30 --start 10:00
 expect_eq "the folder before the first start" "$(printf '%s\n' SHA256SUMS ini ini/protocol.cfg kvex.exe upd.exe 使用说明.txt)" \
   "$(cd "$app" && find . -mindepth 1 | sed 's#^\./##' | LC_ALL=C sort)"
 
