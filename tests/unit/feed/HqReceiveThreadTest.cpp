@@ -99,7 +99,10 @@ TEST_F(HqReceiveThread, ABurstIsDrainedWholeInOrderWithOneWake) {
   ASSERT_TRUE(QueueReaches(1 + kBurst));
   const long long drainMs = MsSince(released);
 
-  EXPECT_EQ(window_.wakes, 2) << "one wake for the first message, one for the burst";
+  // The wake follows the hand-over into the queue: it may come a moment after the queue is full.
+  const Clock::time_point t0 = Clock::now();
+  while (window_.wakes.load() < 2 && MsSince(t0) < kWaitMs) std::this_thread::yield();
+  EXPECT_EQ(window_.wakes.load(), 2) << "one wake for the first message, one for the burst";
   // A pause per datagram (a timer tick of 15.6 ms on Windows) takes over 300 ms for the burst; a
   // loaded machine or an emulated one may take a few times the few milliseconds a drain needs.
   EXPECT_LT(drainMs, 250);
